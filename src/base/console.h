@@ -1,0 +1,82 @@
+// The console the program talks to: answers in, text out.
+#ifndef PLANNER_BASE_CONSOLE_H_
+#define PLANNER_BASE_CONSOLE_H_
+
+#include <chrono>
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "base/format.h"
+
+namespace planner {
+
+// What reading an answer found.
+enum class Answer {
+  kNumber,    // a number, now consumed
+  kNoNumber,  // text that does not begin a number; the rest of its line was discarded
+  kEnd,       // the end of the input, before any number
+};
+
+// The longest answer taken; what follows it is left for the next answer.
+inline constexpr std::size_t kMaxAnswerLength = 32;
+
+// Reads one answer from `in`. Skips white space (blanks, tabs, line breaks,
+// carriage returns, form feeds), then takes the longest run of at most 32
+// characters that forms or begins a number: an optional sign, digits with at
+// most one point, and after at least one digit an optional exponent (e or E,
+// an optional sign, digits). The first character that cannot continue the
+// number stays unread. On kNumber stores in `value` the exact decimal value
+// rounded toward zero to double; a sign or a point without a digit gives 0,
+// an exponent without digits counts as none. Always consumes at least one
+// character unless it returns kEnd.
+Answer readnumber(std::streambuf& in, double* value);
+
+// Text out and answers in, over streams passed in. Output is held in the
+// console and written out whenever the program is about to wait: before every
+// read and at every flush, so a prompt is visible while the user types.
+class Console {
+ public:
+  // `pause` is how long the screens' pauses last.
+  Console(std::istream& in, std::ostream& out,
+          std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console();
+
+  // Prints `format` (see appendformat) with the values, widened to double.
+  template <typename... Values>
+  void print(std::string_view format, Values... values) {
+    const double list[] = {static_cast<double>(values)..., 0.0};
+    appendformat(held_, format, list, sizeof...(values));
+    if (held_.size() >= kHoldLimit) {
+      drain();
+    }
+  }
+
+  // Writes out everything printed, then reads one answer (see readnumber).
+  Answer read(double* value);
+
+  // Writes out everything printed and flushes the output stream.
+  void flush();
+
+  std::chrono::milliseconds pause() const { return pause_; }
+
+ private:
+  static constexpr std::size_t kHoldLimit = 16384;
+
+  // Hands the held text to the output stream without flushing it.
+  void drain();
+
+  std::istream& in_;
+  std::ostream& out_;
+  std::chrono::milliseconds pause_;
+  std::string held_;
+};
+
+}  // namespace planner
+
+#endif  // PLANNER_BASE_CONSOLE_H_

@@ -1,0 +1,179 @@
+#include "base/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/test_util.h"
+
+namespace planner {
+namespace {
+
+// One answer as the reader reports it; the value counts only for kNumber.
+struct Read {
+  Answer answer;
+  double value;
+
+  bool operator==(const Read& other) const {
+    return answer == other.answer &&
+           (answer != Answer::kNumber ||
+            std::memcmp(&value, &other.value, sizeof value) == 0);  // -0 differs from 0
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Read& read) {
+  switch (read.answer) {
+    case Answer::kNumber:
+      return out << "number " << std::hexfloat << read.value << std::defaultfloat << " ("
+                 << read.value << ")";
+    case Answer::kNoNumber:
+      return out << "no number";
+    case Answer::kEnd:
+      return out << "end";
+  }
+  return out;
+}
+
+Read number(double value) {
+  return {Answer::kNumber, value};
+}
+const Read kNoNumber = {Answer::kNoNumber, 0};
+const Read kEnd = {Answer::kEnd, 0};
+
+// Every answer read from `input` up to and including the end.
+std::vector<Read> readall(const std::string& input) {
+  std::stringbuf in(input);
+  std::vector<Read> reads;
+  for (int i = 0; i < 100; ++i) {
+    Read read{Answer::kEnd, 0};
+    read.answer = readnumber(in, &read.value);
+    reads.push_back(read);
+    if (read.answer == Answer::kEnd) {
+      break;
+    }
+  }
+  return reads;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string input;
+  std::vector<Read> reads;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr double kLargestDouble = std::numeric_limits<double>::max();
+
+const ReaderCase kReaderCases[] = {
+    {"Plain", "42\n", {number(42), kEnd}},
+    {"LeadingBlanksTabsAndBlankLines", "  \t\n\n  \t 7\n", {number(7), kEnd}},
+    {"TwoNumbersOnALine", "12 34\n", {number(12), number(34), kEnd}},
+    {"TextAfterANumberDropsItsLine", "12abc 99\n5\n", {number(12), kNoNumber, number(5), kEnd}},
+    {"UnreadableLineDropped", "abc 7\n8\n", {kNoNumber, number(8), kEnd}},
+    {"UnreadableLastLine", "abc", {kNoNumber, kEnd}},
+    {"LonePoint", ".\n", {number(0), kEnd}},
+    {"LoneMinus", "-\n", {number(0), kEnd}},
+    {"SignThenText", "-x\n3\n", {number(0), kNoNumber, number(3), kEnd}},
+    {"SignAndPointThenDigits", "+.5\n", {number(0.5), kEnd}},
+    {"TrailingPoint", "7.\n", {number(7), kEnd}},
+    {"SecondPointStartsTheNextAnswer",
+     "1.2.3\n",
+     {number(0x1.3333333333333p+0), number(0x1.3333333333333p-2), kEnd}},
+    {"Exponent", "1e3\n", {number(1000), kEnd}},
+    {"ExponentUpperCaseWithPlus", "1E+2\n", {number(100), kEnd}},
+    {"NegativeExponent", "25e-1\n", {number(2.5), kEnd}},
+    {"ExponentAfterFraction", "-1.5e1\n", {number(-15), kEnd}},
+    {"ExponentWithoutDigits", "4e\n", {number(4), kEnd}},
+    {"ExponentSignWithoutDigits", "4e-\n", {number(4), kEnd}},
+    {"ExponentNeedsADigitFirst", ".e5\n", {number(0), kNoNumber, kEnd}},
+    {"ExponentEndsAtSecondSign", "2e+1+3\n", {number(20), number(3), kEnd}},
+    {"NoHexadecimal", "0x10\n", {number(0), kNoNumber, kEnd}},
+    {"NoInfinityWord", "inf\n", {kNoNumber, kEnd}},
+    {"ThirtyThreeDigitsSplitAfterThirtyTwo",
+     "111111111111111111111111111111112\n",
+     {number(0x1.187bdf63db73p+103), number(2), kEnd}},
+    {"WindowsLineEndings", "5\r\n6\r\n", {number(5), number(6), kEnd}},
+    {"EndInTheMiddleOfANumber", "12", {number(12), kEnd}},
+    {"EndAfterBlanks", "   \n  ", {kEnd}},
+    {"EmptyInput", "", {kEnd}},
+    {"NulByteIsUnreadable", std::string("\0 3\n4\n", 6), {kNoNumber, number(4), kEnd}},
+    {"HighBytesAreUnreadable", "\xff\xfe\n9", {kNoNumber, number(9), kEnd}},
+    {"NegativeZeroKeepsItsSign", "-0\n", {number(-0.0), kEnd}},
+    // The conversion rounds toward zero, however many digits it takes.
+    {"OneTenthTowardZero", "0.1\n", {number(0x1.9999999999999p-4), kEnd}},
+    {"JustBelowOneStaysBelow", "0.99999999999999999999\n", {number(0x1.fffffffffffffp-1), kEnd}},
+    {"NegativeJustAboveMinusOne",
+     "-0.99999999999999999999\n",
+     {number(-0x1.fffffffffffffp-1), kEnd}},
+    {"HugeGivesLargestDouble", "1e400\n", {number(kLargestDouble), kEnd}},
+    {"TinyGivesZero", "1e-400\n", {number(0), kEnd}},
+};
+
+class ReaderTest : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderTest, ReadsTheAnswersInTurn) {
+  EXPECT_EQ(readall(GetParam().input), GetParam().reads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, ReaderTest, testing::ValuesIn(kReaderCases),
+                         [](const testing::TestParamInfo<ReaderCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ReaderTest, LeavesTheStoppingCharacterUnread) {
+  std::stringbuf in("12abc");
+  double value = 0;
+  ASSERT_EQ(readnumber(in, &value), Answer::kNumber);
+  EXPECT_EQ(in.sgetc(), 'a');
+}
+
+TEST(ReaderTest, ConsumesAtLeastOneCharacterUnlessAtTheEnd) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string input(1, static_cast<char>(byte));
+    std::stringbuf in(input);
+    double value = 0;
+    const Answer answer = readnumber(in, &value);
+    EXPECT_EQ(in.sgetc(), std::stringbuf::traits_type::eof()) << "byte " << byte;
+    if (answer == Answer::kEnd) {
+      EXPECT_TRUE(input == " " || input == "\t" || input == "\n" || input == "\r" ||
+                  input == "\v" || input == "\f")
+          << "byte " << byte;
+    }
+  }
+}
+
+TEST(ConsoleTest, PromptIsWrittenOutBeforeTheRead) {
+  std::ostringstream out;
+  WatchedInput input("31\n", out);
+  std::istream in(&input);
+  Console console(in, out);
+  console.print("How old are you? (%3.0f years) :", 31.0);
+  EXPECT_EQ(out.str(), "");  // held until the program waits
+  double value = 0;
+  ASSERT_EQ(console.read(&value), Answer::kNumber);
+  ASSERT_FALSE(input.seen.empty());
+  EXPECT_EQ(input.seen.front(), "How old are you? ( 31 years) :");
+}
+
+TEST(ConsoleTest, LongOutputIsHandedOnBeforeItGrowsLarge) {
+  std::ostringstream out;
+  std::istringstream in;
+  Console console(in, out);
+  for (int row = 0; row < 3000; ++row) {
+    console.print("%7.0f\n", static_cast<double>(row));
+  }
+  EXPECT_GT(out.str().size(), 0u);
+  console.flush();
+  EXPECT_EQ(out.str().size(), 24000u);
+}
+
+}  // namespace
+}  // namespace planner

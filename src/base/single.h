@@ -1,0 +1,38 @@
+// The single-precision quantity used for every field of the plan.
+#ifndef PLANNER_BASE_SINGLE_H_
+#define PLANNER_BASE_SINGLE_H_
+
+namespace planner {
+
+// Returns the single-precision value of the same sign whose magnitude is the
+// largest one not above |value|: rounding toward zero, never to nearest.
+// Values beyond the single range, infinities included, give the largest finite
+// single of their sign; NaN stays NaN.
+float narrow(double value);
+
+// A field of the plan held in single precision. Every store narrows a double
+// toward zero and every read widens to double, so an expression over fields
+// is always evaluated in double precision and only its result is narrowed:
+//
+//   state.amt = state.amt + state.annualsav;
+class Single {
+ public:
+  constexpr Single() = default;
+  explicit Single(double value) : value_(narrow(value)) {}
+
+  Single& operator=(double value) {
+    value_ = narrow(value);
+    return *this;
+  }
+  // this = this × factor, the product taken in double and then stored.
+  Single& operator*=(double factor) { return *this = *this * factor; }
+
+  operator double() const { return value_; }
+
+ private:
+  float value_ = 0.0f;
+};
+
+}  // namespace planner
+
+#endif  // PLANNER_BASE_SINGLE_H_

@@ -1,0 +1,81 @@
+#include "base/single.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace planner {
+namespace {
+
+struct NarrowCase {
+  const char* name;
+  double value;
+  float stored;
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+const NarrowCase kNarrowCases[] = {
+    {"OneTwelveGoesBelow", 1.12, 0x1.1eb85p+0f},  // nearest would be 0x1.1eb852p+0
+    {"OneTenthGoesBelow", 0.1, 0x1.999998p-4f},   // nearest would be 0x1.99999ap-4
+    {"OneOhSixGoesBelow", 1.06, 0x1.0f5c28p+0f},
+    {"NegativeGoesTowardZero", -1.12, -0x1.1eb85p+0f},
+    {"NegativeTenthTowardZero", -0.1, -0x1.999998p-4f},
+    {"ExactValueKept", 3.25, 3.25f},
+    {"ExactIntegerKept", 14000, 14000.0f},
+    {"JustAboveOneGivesOne", 0x1.0000000000001p+0, 1.0f},
+    {"JustBelowOneGivesTheSingleBelow", 0x1.fffffffffffffp-1, 0x1.fffffep-1f},
+    {"LargestSingleKept", 0x1.fffffep+127, kLargest},
+    {"BeyondRangeGivesLargest", 1e39, kLargest},
+    {"BeyondRangeNegativeGivesMinusLargest", -1e39, -kLargest},
+    {"InfinityGivesLargest", std::numeric_limits<double>::infinity(), kLargest},
+    {"TinyGivesZero", 1e-50, 0.0f},
+    {"TinyNegativeGivesMinusZero", -1e-50, -0.0f},
+    {"SubnormalTowardZero", 0x1.8p-149, 0x1p-149f},
+};
+
+class NarrowTest : public testing::TestWithParam<NarrowCase> {};
+
+TEST_P(NarrowTest, StoresTheSingleTowardZero) {
+  const NarrowCase& c = GetParam();
+  const float stored = narrow(c.value);
+  EXPECT_EQ(0, std::memcmp(&stored, &c.stored, sizeof stored))
+      << std::hexfloat << "stored " << stored << ", expected " << c.stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NarrowTest, testing::ValuesIn(kNarrowCases),
+                         [](const testing::TestParamInfo<NarrowCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(NarrowTest, NaNStaysNaN) {
+  EXPECT_TRUE(std::isnan(narrow(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(SingleTest, ReadsWidenSoArithmeticIsDouble) {
+  const Single three(3.0);
+  const Single third(1.0 / 3.0);
+  // In single precision the product would round to exactly 1.
+  const double product = three * third;
+  EXPECT_EQ(product, 3.0 * static_cast<double>(0x1.555554p-2f));
+  EXPECT_LT(product, 1.0);
+}
+
+TEST(SingleTest, StoresNarrowTowardZero) {
+  Single field;
+  EXPECT_EQ(static_cast<double>(field), 0.0);
+  field = 1.12;
+  EXPECT_EQ(static_cast<double>(field), static_cast<double>(0x1.1eb85p+0f));
+  Single scaled(1.0);
+  scaled *= 1.12;
+  EXPECT_EQ(static_cast<double>(scaled), static_cast<double>(0x1.1eb85p+0f));
+}
+
+}  // namespace
+}  // namespace planner

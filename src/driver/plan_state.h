@@ -1,0 +1,50 @@
+// The one record of the planner's state, shared by every routine.
+#ifndef PLANNER_DRIVER_PLAN_STATE_H_
+#define PLANNER_DRIVER_PLAN_STATE_H_
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+
+#include "base/single.h"
+
+namespace planner {
+
+// Everything the planner knows. Created once, all zero, and passed to every
+// routine; amounts are dollars unless a field says otherwise.
+struct PlanState {
+  Single year;       // starting year of the projection
+  Single age;        // the user's age when the projection starts
+  Single startamt;   // savings already made
+  Single annualsav;  // savings per year; inflates yearly, 0 in retirement
+  Single interest;   // yearly growth of the savings, 1 + rate
+  Single interest2;  // yearly inflation, 1 + rate
+  Single interest3;  // this year's inflation factor, after the random variation
+  Single earnint;    // interest earned this year
+  Single amt;        // the savings balance
+  Single oldamt;     // the balance at the start of this year
+  Single lunch;      // one lunch
+  Single house;      // a house, thousands
+  Single car;        // a car, thousands
+  Single rent;       // monthly rent
+  Single yearexp;    // this year's expenses, savings included
+  Single brokeat;    // 0, or the age at which the latest run of negative retirement years began
+  Single gsinc;      // salary derived for this year, thousands
+  Single temp;       // the last answer read by request
+  Single cadjust;    // damping of the yearly inflation variation: 1000, or 700 without a model
+
+  std::array<char, 120> card{};  // first line of the model file
+  std::ifstream ck;              // the model file, kept open once probed
+
+  std::int16_t j = 0;      // year of the projection, 1 for the first simulated year
+  std::int16_t k = 0;      // counters of the pause
+  std::int16_t k1 = 0;     //
+  std::uint32_t seed = 0;  // state of the random source
+};
+
+// Loads the ten suggested answers, and nothing else.
+void initval(PlanState& state);
+
+}  // namespace planner
+
+#endif  // PLANNER_DRIVER_PLAN_STATE_H_

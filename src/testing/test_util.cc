@@ -1,0 +1,86 @@
+#include "testing/test_util.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace planner {
+
+StagedOutput::int_type StagedOutput::overflow(int_type c) {
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    pending.push_back(traits_type::to_char_type(c));
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize StagedOutput::xsputn(const char* text, std::streamsize count) {
+  pending.append(text, static_cast<std::size_t>(count));
+  return count;
+}
+
+int StagedOutput::sync() {
+  if (!pending.empty()) {
+    stages.push_back(pending);
+    pending.clear();
+  }
+  return 0;
+}
+
+WatchedInput::WatchedInput(std::string input, const std::ostringstream& watched)
+    : input_(std::move(input)), watched_(watched) {}
+
+WatchedInput::int_type WatchedInput::underflow() {
+  seen.push_back(watched_.str());
+  if (given_ || input_.empty()) {
+    return traits_type::eof();
+  }
+  given_ = true;
+  setg(input_.data(), input_.data(), input_.data() + input_.size());
+  return traits_type::to_int_type(input_[0]);
+}
+
+std::vector<std::string> splitlines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end + 1 - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void answersuggested(PlanState& state) {
+  initval(state);
+  state.interest = 12 / 100.0 + 1;
+  state.interest2 = 6 / 100.0 + 1;
+  state.rent = 750;
+  state.amt = state.startamt;
+  state.oldamt = state.startamt;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "planner-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot make a temporary folder");
+  }
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempFolder::write(const std::string& name, const std::string& content) const {
+  const std::filesystem::path file = path_ / name;
+  std::ofstream(file, std::ios::binary) << content;
+  return file;
+}
+
+}  // namespace planner

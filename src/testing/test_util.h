@@ -1,0 +1,86 @@
+// Helpers shared by the unit tests.
+#ifndef PLANNER_TESTING_TEST_UTIL_H_
+#define PLANNER_TESTING_TEST_UTIL_H_
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "driver/plan_state.h"
+
+namespace planner {
+
+// A console over string streams: `input` is what the user types.
+struct FakeTerminal {
+  explicit FakeTerminal(const std::string& input = "") : in(input), console(in, out) {}
+
+  // Everything printed so far.
+  std::string printed() {
+    console.flush();
+    return out.str();
+  }
+
+  std::istringstream in;
+  std::ostringstream out;
+  Console console;
+};
+
+// An output buffer that cuts what it receives into stages, one at every
+// flush: what a user would have seen appear at once.
+class StagedOutput : public std::streambuf {
+ public:
+  std::vector<std::string> stages;
+  std::string pending;  // received since the last flush
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+};
+
+// An input buffer that notes what `watched` held each time it was asked for
+// more input: what a user at the other end had seen while typing.
+class WatchedInput : public std::streambuf {
+ public:
+  WatchedInput(std::string input, const std::ostringstream& watched);
+
+  std::vector<std::string> seen;
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  std::string input_;
+  const std::ostringstream& watched_;
+  bool given_ = false;
+};
+
+// Splits `text` after every line break; a last line without one is kept.
+std::vector<std::string> splitlines(const std::string& text);
+
+// Puts `state` as the questions leave it when every suggestion is typed back.
+void answersuggested(PlanState& state);
+
+// A fresh empty folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes `content` byte for byte into the file `name` of the folder.
+  std::filesystem::path write(const std::string& name, const std::string& content) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace planner
+
+#endif  // PLANNER_TESTING_TEST_UTIL_H_
