@@ -1,0 +1,18 @@
+// The yearly projection and its table.
+#ifndef PLANNER_SIMULATION_PROJECTION_H_
+#define PLANNER_SIMULATION_PROJECTION_H_
+
+#include "base/console.h"
+#include "driver/plan_state.h"
+
+namespace planner {
+
+// Runs one projection from `state`: prints the table header, then one row
+// per year of age from the next one up to 72, updating the balance, prices,
+// expenses, salary and `brokeat` year by year. A table never goes past the
+// year counter's last value, 32767 years.
+void simulate(PlanState& state, Console& console);
+
+}  // namespace planner
+
+#endif  // PLANNER_SIMULATION_PROJECTION_H_

@@ -1,0 +1,77 @@
+#include "simulation/random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace planner {
+namespace {
+
+TEST(RandTest, FirstTenDrawsAfterStartUp) {
+  PlanState state;
+  std::vector<int> draws;
+  for (int i = 0; i < 10; ++i) {
+    draws.push_back(rand(state));
+  }
+  EXPECT_EQ(draws,
+            (std::vector<int>{6924, 24032, 10555, 21390, 7145, 2524, 28422, 12993, 3653, 22007}));
+}
+
+TEST(RandTest, StateWrapsModuloTwoToThe32) {
+  PlanState state;
+  state.seed = 0xffffffffu;
+  const int draw = rand(state);
+  EXPECT_EQ(state.seed, 0xffffffffu * 1664525u + 907633387u);
+  EXPECT_EQ(state.seed, 905968862u);
+  EXPECT_EQ(draw, 6911);
+}
+
+TEST(DeltaTest, FirstYearWithFullDamping) {
+  PlanState state;
+  state.cadjust = 1000;
+  state.interest2 = 1.06;
+  delta(state);
+  // The first draw, 6924, is ten steps below the centre: 1.06 × 0.99.
+  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(0x1.0ca578p+0f));
+}
+
+TEST(DeltaTest, FirstYearWithoutTheModel) {
+  PlanState state;
+  state.cadjust = 700;
+  state.interest2 = 1.06;
+  delta(state);
+  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(0x1.0b7bcp+0f));
+}
+
+TEST(DeltaTest, ZeroInflationStillVaries) {
+  PlanState state;
+  state.cadjust = 1000;
+  state.interest2 = 1.0;
+  std::vector<double> factors;
+  for (int i = 0; i < 4; ++i) {
+    delta(state);
+    factors.push_back(state.interest3);
+  }
+  EXPECT_EQ(factors,
+            (std::vector<double>{0x1.fae146p-1, 0x1.020c48p+0, 0x1.fced9p-1, 0x1.0147aep+0}));
+}
+
+TEST(DeltaTest, TopDrawGivesSixteenSteps) {
+  PlanState state;
+  state.cadjust = 1000;
+  state.interest2 = 1.0;
+  // Find a state whose next draw is 32000 or more.
+  PlanState probe;
+  for (;;) {
+    const std::uint32_t before = probe.seed;
+    if (rand(probe) >= 32000) {
+      state.seed = before;
+      break;
+    }
+  }
+  delta(state);
+  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(0x1.041892p+0f));
+}
+
+}  // namespace
+}  // namespace planner
