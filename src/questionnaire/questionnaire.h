@@ -1,0 +1,29 @@
+// The ten questions that start every planning cycle.
+#ifndef PLANNER_QUESTIONNAIRE_QUESTIONNAIRE_H_
+#define PLANNER_QUESTIONNAIRE_QUESTIONNAIRE_H_
+
+#include "base/console.h"
+#include "base/single.h"
+#include "driver/plan_state.h"
+
+namespace planner {
+
+// Asks the ten questions, each showing the field's current value as its
+// suggestion, and stores the answers: the year and the age keep their value
+// on a zero answer, every other answer is stored as read; an answer above its
+// limit is replaced by the limit after a notice, a year outside 1968..1987 by
+// 1987. The two rates are asked in percent and stored as growth factors.
+// Finally sets the balance to the starting amount. Returns false, at the
+// question that found it, when the input has ended.
+bool getvals(PlanState& state, Console& console);
+
+// Reads one answer into `state.temp`; a nonzero number is stored in `field`,
+// zero or unreadable text leaves it. Returns false when the input has ended.
+bool request(PlanState& state, Console& console, Single& field);
+
+// Prints the two-line notice that an answer was replaced by `limit`.
+void err(Console& console, double limit);
+
+}  // namespace planner
+
+#endif  // PLANNER_QUESTIONNAIRE_QUESTIONNAIRE_H_

@@ -1,0 +1,236 @@
+#include "questionnaire/questionnaire.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/test_util.h"
+
+namespace planner {
+namespace {
+
+// The beginnings of the ten prompts, in order.
+const char* const kPrompts[] = {
+    "Starting year",
+    "How old are you?",
+    "How much have you already saved?",
+    "What are your annual savings?",
+    "What interest do your savings earn?",
+    "What is the inflation rate?",
+    "What do you spend for lunch?",
+    "How much would you spend for a house today?",
+    "What would you spend for monthly rent?",
+    "What would spend for a car?",
+};
+
+// The suggestions typed back; the year and the age keep theirs on 0.
+const std::vector<std::string> kSuggested = {"0", "0",    "14000", "3800", "12",
+                                             "6", "3.25", "90",    "750",  "10"};
+
+std::string joinlines(const std::vector<std::string>& answers) {
+  std::string input;
+  for (const std::string& answer : answers) {
+    input += answer + "\n";
+  }
+  return input;
+}
+
+class QuestionnaireTest : public testing::Test {
+ protected:
+  // Runs the questions on `input` from the suggested values; returns what they printed.
+  std::string ask(const std::string& input, bool complete = true) {
+    FakeTerminal terminal(input);
+    initval(state);
+    EXPECT_EQ(getvals(state, terminal.console), complete);
+    return terminal.printed();
+  }
+
+  PlanState state;
+};
+
+TEST_F(QuestionnaireTest, SuggestionsTypedBackOnOneLine) {
+  const std::string printed = ask("1987 31 14000 3800 12 6 3.25 90 750 10\n");
+  EXPECT_EQ(printed,
+            "\n"
+            "Starting year (1987) :"
+            "How old are you? ( 31 years) :"
+            "How much have you already saved? $( 14000) :"
+            "What are your annual savings? $(  3800) :"
+            "What interest do your savings earn? ( 12)% :"
+            "What is the inflation rate? (  6)% :"
+            "\n"
+            "What do you spend for lunch? (3.25) :"
+            "How much would you spend for a house today? $(  90) :"
+            "What would you spend for monthly rent? $(   750) :"
+            "What would spend for a car? $( 10) :"
+            "\n");
+  EXPECT_EQ(static_cast<double>(state.year), 1987);
+  EXPECT_EQ(static_cast<double>(state.age), 31);
+  EXPECT_EQ(static_cast<double>(state.interest), static_cast<double>(narrow(1.12)));
+  EXPECT_EQ(static_cast<double>(state.interest2), static_cast<double>(narrow(1.06)));
+  EXPECT_EQ(static_cast<double>(state.rent), 750);
+  EXPECT_EQ(static_cast<double>(state.amt), 14000);
+  EXPECT_EQ(static_cast<double>(state.oldamt), 14000);
+}
+
+struct AnswerCase {
+  const char* name;
+  int question;  // 0 to 9
+  const char* answer;
+  Single PlanState::*field;
+  double stored;
+  std::string notice;  // printed right after the question's prompt
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string resetto(const char* limit) {
+  return std::string("This model is not valid for that value \nThe value has been reset to ") +
+         limit + " \n";
+}
+
+const char kAfter1987[] =
+    "This model is not valid after 1987\n"
+    "Please order the advanced version.\n"
+    "Years from 1968 to 1987 may be used \n";
+const char kBefore1968[] =
+    "This model is not valid before 1968\n"
+    "Please order the advanced version.\n"
+    "More recent values may be used \n";
+
+const AnswerCase kAnswerCases[] = {
+    {"ZeroKeepsTheYear", 0, "0", &PlanState::year, 1987, ""},
+    {"EarliestYearAccepted", 0, "1968", &PlanState::year, 1968, ""},
+    {"LatestYearAccepted", 0, "1987", &PlanState::year, 1987, ""},
+    {"YearBefore1968Refused", 0, "1967", &PlanState::year, 1987, kBefore1968},
+    {"NegativeYearRefused", 0, "-5", &PlanState::year, 1987, kBefore1968},
+    {"YearAfter1987Refused", 0, "1988", &PlanState::year, 1987, kAfter1987},
+    {"HugeYearRefused", 0, "1e39", &PlanState::year, 1987, kAfter1987},
+    {"UnreadableYearKept", 0, "abc", &PlanState::year, 1987, ""},
+    {"ZeroKeepsTheAge", 1, "0", &PlanState::age, 31, ""},
+    {"MinusZeroKeepsTheAge", 1, "-0", &PlanState::age, 31, ""},
+    {"AgeTooSmallForASingleKept", 1, "1e-50", &PlanState::age, 31, ""},
+    {"OldestAgeAccepted", 1, "55", &PlanState::age, 55, ""},
+    {"OlderAgeRefused", 1, "56", &PlanState::age, 55, resetto("        55")},
+    {"NegativeAgeAccepted", 1, "-3", &PlanState::age, -3, ""},
+    {"FractionalAge", 1, "40.5", &PlanState::age, 40.5, ""},
+    {"ZeroSavingsStored", 2, "0", &PlanState::startamt, 0, ""},
+    {"UnreadableSavingsKept", 2, "lots", &PlanState::startamt, 14000, ""},
+    {"MostSavingsAccepted", 2, "1000000", &PlanState::startamt, 1000000, ""},
+    {"MoreSavingsRefused", 2, "1000001", &PlanState::startamt, 1000000, resetto("   1000000")},
+    {"NegativeSavingsAccepted", 2, "-2500", &PlanState::startamt, -2500, ""},
+    {"ZeroAnnualSavingsStored", 3, "0", &PlanState::annualsav, 0, ""},
+    {"AnnualSavingsJustAboveRefused", 3, "15000.5", &PlanState::annualsav, 15000,
+     resetto("     15000")},
+    {"InterestRefusedAbove20", 4, "25", &PlanState::interest, narrow(1.2), resetto("        20")},
+    {"InterestOf20Accepted", 4, "20", &PlanState::interest, narrow(1.2), ""},
+    {"NegativeInterest", 4, "-5", &PlanState::interest, narrow(0.95), ""},
+    {"ZeroInterestGivesFactorOne", 4, "0", &PlanState::interest, 1, ""},
+    {"FractionalInterest", 4, "12.5", &PlanState::interest, 1.125, ""},
+    {"InflationOf15Accepted", 5, "15", &PlanState::interest2, narrow(1.15), ""},
+    {"InflationRefusedAbove15", 5, "16", &PlanState::interest2, narrow(1.15),
+     resetto("        15")},
+    {"InflationBelowMinus100", 5, "-150", &PlanState::interest2, -0.5, ""},
+    {"LunchOneTenthBelow", 6, "0.1", &PlanState::lunch, narrow(0.1), ""},
+    {"LunchRefusedAbove20", 6, "20.01", &PlanState::lunch, 20, resetto("        20")},
+    {"DearestHouseAccepted", 7, "400", &PlanState::house, 400, ""},
+    {"RentRefusedAbove2000", 8, "2001", &PlanState::rent, 2000, resetto("      2000")},
+    {"ZeroRentStored", 8, "0", &PlanState::rent, 0, ""},
+    {"CarRefusedAbove60", 9, "61", &PlanState::car, 60, resetto("        60")},
+};
+
+class AnswerTest : public QuestionnaireTest, public testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AnswerTest, StoresTheAnswerOrItsLimit) {
+  const AnswerCase& c = GetParam();
+  std::vector<std::string> answers = kSuggested;
+  answers[c.question] = c.answer;
+  const std::string printed = ask(joinlines(answers));
+  EXPECT_EQ(static_cast<double>(state.*c.field), c.stored)
+      << std::hexfloat << static_cast<double>(state.*c.field);
+
+  // The notice, if any, stands between this prompt and what follows it.
+  const std::size_t prompt = printed.find(kPrompts[c.question]);
+  ASSERT_NE(prompt, std::string::npos);
+  const std::size_t end = printed.find(" :", prompt) + 2;
+  std::string next = "\n";
+  if (c.question == 5) {
+    next += kPrompts[6];
+  } else if (c.question < 9) {
+    next = kPrompts[c.question + 1];
+  }
+  EXPECT_EQ(printed.substr(end, c.notice.size() + next.size()), c.notice + next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, AnswerTest, testing::ValuesIn(kAnswerCases),
+                         [](const testing::TestParamInfo<AnswerCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(QuestionnaireTest, SuggestedRentFollowsTheHouse) {
+  std::vector<std::string> answers = kSuggested;
+  answers[7] = "241";
+  answers[8] = "2008";  // the suggestion, typed back
+  const std::string printed = ask(joinlines(answers));
+  EXPECT_NE(printed.find("What would you spend for monthly rent? $(  2008) :" +
+                         resetto("      2000") + "What would spend"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(static_cast<double>(state.rent), 2000);
+}
+
+TEST_F(QuestionnaireTest, HouseOf240SuggestsTheHighestRent) {
+  std::vector<std::string> answers = kSuggested;
+  answers[7] = "240";
+  answers[8] = "2000";
+  const std::string printed = ask(joinlines(answers));
+  EXPECT_NE(printed.find("$(  2000) :What would spend"), std::string::npos) << printed;
+}
+
+TEST_F(QuestionnaireTest, UnreadableAnswerDropsTheRestOfItsLine) {
+  const std::string printed = ask("abc 1970\n0 14000 3800 12 6 3.25 90 750 10\n");
+  EXPECT_EQ(static_cast<double>(state.year), 1987);
+  EXPECT_EQ(static_cast<double>(state.age), 31);
+  EXPECT_EQ(static_cast<double>(state.car), 10);
+}
+
+TEST_F(QuestionnaireTest, RequestKeepsTheLastReplyInTemp) {
+  FakeTerminal terminal("0\n42\n");
+  Single field(7.0);
+  ASSERT_TRUE(request(state, terminal.console, field));
+  EXPECT_EQ(static_cast<double>(field), 7);
+  EXPECT_EQ(static_cast<double>(state.temp), 0);
+  ASSERT_TRUE(request(state, terminal.console, field));
+  EXPECT_EQ(static_cast<double>(field), 42);
+  EXPECT_EQ(static_cast<double>(state.temp), 42);
+  EXPECT_FALSE(request(state, terminal.console, field));
+  EXPECT_EQ(static_cast<double>(field), 42);
+}
+
+TEST_F(QuestionnaireTest, EndOfInputStopsAtTheQuestionThatFindsIt) {
+  for (std::size_t given = 0; given <= kSuggested.size(); ++given) {
+    const std::vector<std::string> answers(kSuggested.begin(), kSuggested.begin() + given);
+    const bool complete = given == kSuggested.size();
+    const std::string printed = ask(joinlines(answers), complete);
+    if (!complete) {
+      // The last thing printed is the prompt that found no answer.
+      const std::size_t last = printed.rfind(kPrompts[given]);
+      ASSERT_NE(last, std::string::npos) << given;
+      EXPECT_EQ(printed.find(" :", last) + 2, printed.size()) << printed;
+    }
+  }
+}
+
+TEST(ErrTest, PrintsTheLimitInTenCharacters) {
+  FakeTerminal terminal;
+  err(terminal.console, 55);
+  EXPECT_EQ(terminal.printed(),
+            "This model is not valid for that value \n"
+            "The value has been reset to         55 \n");
+}
+
+}  // namespace
+}  // namespace planner
