@@ -1,0 +1,81 @@
+#include "driver/screens.h"
+
+#include <thread>
+
+#include "modelfile/model_file.h"
+
+namespace planner {
+
+namespace {
+
+constexpr double kPercent = 100;
+
+// The counts a pause ran through, kept in the state as the pause leaves them.
+constexpr std::int16_t kPauseOuterCount = 1000;
+constexpr std::int16_t kPauseInnerCount = 100;
+
+constexpr const char* kSharewareNotice[] = {
+    "This program is SHAREWARE: copy it and share it freely with your friends.\n",
+    "If you find it useful, a contribution of any size is most welcome.\n",
+    "   Send your contribution or your order to:\n",
+    "   Lumetra Softworks, 7 Quobble Row, Wispendale-on-Mere, Norvane 40417\n",
+    "   Every contributor may ask for a disk with the newest version.\n",
+    "      Disk of the newest version ..................  $10\n",
+    "      Registered copy with a printed manual .......  $25\n",
+    "      Advanced version, valid for every year ......  $45\n",
+};
+
+}  // namespace
+
+void intro(PlanState& state, Console& console, const std::filesystem::path& modelfile) {
+  console.print(" SEE YOUR FUTURE!  HOW WILL YOU LIVE?  WHAT WILL YOU EARN? \n");
+  console.print(" SEE YOUR FUTURE!  RICH/POOR/WEALTH/POVERTY \n");
+  console.print(" >>>--->  Calderwynn Lumetra Planner 6.3b <---<<<  \n");
+  console.print("   < The most IMPORTANT program in the world >   \n");
+  console.print("       < This program can SAVE YOUR LIFE > \n\n");
+  wait1(state, console);
+  for (const char* line : kSharewareNotice) {
+    console.print(line);
+  }
+  probemodel(state, console, modelfile);
+}
+
+void help(Console& console) {
+  console.print("The Calderwynn Lumetra Planner is an accurate view of YOUR future\n");
+  console.print("                Use the information wisely.        \n");
+  console.print("Remember, this is the MOST important program in the world.\n");
+  console.print("   The internal model is superior to models used by  \n");
+  console.print(
+      "Quorvex Econometrics, Brandlemoor & Sisk, Tallowmere Forecasting."
+      " Thousands of factors are evaluated.\n");
+  console.print("Answer the questions with numbers that seem reasonable to YOU\n");
+  console.print("Use the same format as the suggested value in parenthesis.   \n");
+}
+
+void prtasum(PlanState& state, Console& console) {
+  console.print("starting amount    = %10.2f \n", state.amt);
+  console.print("interest           = %2.0f  \n", (state.interest - 1) * kPercent);
+  console.print("inflation rate     = %2.0f  \n", (state.interest2 - 1) * kPercent);
+  console.print(" < S I M U L A T I O N   s t a r t e d > \n");
+  wait1(state, console);
+  console.print("              Evaluating                \n");
+  wait1(state, console);
+  console.print(" < S I M U L A T I O N   e n d e d > \n");
+}
+
+void evaluate(const PlanState& state, Console& console) {
+  if (state.brokeat > 0) {
+    console.print("\nReduce expenditures or increase savings\n");
+    console.print("Rerun the simulation\n");
+  }
+  console.print("\n Note that the simulation has derived your income. \n");
+}
+
+void wait1(PlanState& state, Console& console) {
+  console.flush();
+  std::this_thread::sleep_for(console.pause());
+  state.k = kPauseOuterCount;
+  state.k1 = kPauseInnerCount;
+}
+
+}  // namespace planner
