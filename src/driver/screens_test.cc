@@ -101,7 +101,6 @@ void PrintTo(const VerdictCase& c, std::ostream* out) {
 }
 
 const char kIncomeNote[] = "\n Note that the simulation has derived your income. \n";
-const char kAdvice[] = "\nReduce expenditures or increase savings\nRerun the simulation\n";
 
 const VerdictCase kVerdictCases[] = {
     {"MoneyLasted", 0, kIncomeNote},
