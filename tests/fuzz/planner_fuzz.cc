@@ -1,0 +1,99 @@
+// Fuzz target: any bytes as the user's input, to the number reader and to
+// whole runs of the planner on in-memory streams with no pause.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/console.h"
+#include "driver/driver.h"
+#include "driver/plan_state.h"
+
+namespace {
+
+std::filesystem::path valid_model;
+std::filesystem::path missing_model;
+
+void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "planner_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// The reader always makes progress: it consumes a character or reports the end.
+void readall(const std::string& input) {
+  std::stringbuf in(input);
+  for (;;) {
+    const std::streamsize before = in.in_avail();
+    double value = 0;
+    const planner::Answer answer = planner::readnumber(in, &value);
+    if (answer == planner::Answer::kEnd) {
+      require(in.in_avail() <= 0 || in.sgetc() == std::stringbuf::traits_type::eof(),
+              "end reported before the end of the input");
+      return;
+    }
+    require(in.in_avail() < before, "an answer consumed nothing");
+    require(answer != planner::Answer::kNumber || value == value, "a number read as NaN");
+  }
+}
+
+// A whole run ends, with status 0, and prints well-formed text.
+void runall(const std::string& input, const std::filesystem::path& model) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  int status = 1;
+  {
+    planner::PlanState state;
+    planner::Console console(in, out);
+    status = planner::run(state, console, model);
+  }
+  require(status == 0, "the run did not end with status 0");
+  const std::string printed = out.str();
+  for (const char c : printed) {
+    require(c == '\n' || (c >= ' ' && c <= '~'), "a character that is not printable");
+  }
+  require(printed.size() >= 3 && printed.compare(printed.size() - 3, 3, " :\n") == 0,
+          "the output does not end with a prompt and a line break");
+  // Every table is framed: banners before it, the verdict after it.
+  const std::size_t tables = count(printed, "year age   savngs");
+  require(count(printed, " < S I M U L A T I O N   e n d e d > \n") == tables,
+          "a table without its banner");
+  require(count(printed, " Note that the simulation has derived your income. \n") == tables,
+          "a table without its verdict");
+  require(count(printed, "Starting year (1987) :") == tables + 1 ||
+              count(printed, "Starting year (1987) :") == tables,
+          "cycles and tables do not match");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/planner-fuzz-XXXXXX";
+  const char* folder = mkdtemp(pattern);
+  require(folder != nullptr, "cannot make a temporary folder");
+  valid_model = std::filesystem::path(folder) / "MODEL.DAT";
+  std::ofstream(valid_model) << "PLANNC\n";
+  missing_model = std::filesystem::path(folder) / "missing" / "MODEL.DAT";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  readall(input);
+  runall(input, size > 0 && (data[0] & 1) != 0 ? valid_model : missing_model);
+  return 0;
+}
