@@ -51,6 +51,15 @@ class ProjectionTest : public testing::Test {
     state.cadjust = 1000;
   }
 
+  // Nothing saved and nothing spent: the balance changes only by interest.
+  void spendnothing() {
+    state.annualsav = 0;
+    state.lunch = 0;
+    state.house = 0;
+    state.car = 0;
+    state.rent = 0;
+  }
+
   Table run() {
     FakeTerminal terminal;
     simulate(state, terminal.console);
@@ -157,11 +166,7 @@ TEST_P(BalanceFlipTest, BrokeatFollowsTheLatestStretch) {
   state.age = GetParam().age;
   state.amt = 100;
   state.interest = -1;
-  state.annualsav = 0;
-  state.lunch = 0;
-  state.house = 0;
-  state.car = 0;
-  state.rent = 0;
+  spendnothing();
   state.brokeat = 50;
   run();
   EXPECT_EQ(static_cast<double>(state.brokeat), GetParam().brokeat);
@@ -173,11 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Ages, BalanceFlipTest,
 
 TEST_F(ProjectionTest, ZeroBalanceChangesNothing) {
   state.amt = 0;
-  state.annualsav = 0;
-  state.lunch = 0;
-  state.house = 0;
-  state.car = 0;
-  state.rent = 0;
+  spendnothing();
   state.brokeat = 45;
   const Table table = run();
   EXPECT_EQ(static_cast<double>(state.brokeat), 45.0);

@@ -26,22 +26,30 @@ TEST(RandTest, StateWrapsModuloTwoToThe32) {
   EXPECT_EQ(draw, 6911);
 }
 
-TEST(DeltaTest, FirstYearWithFullDamping) {
-  PlanState state;
-  state.cadjust = 1000;
-  state.interest2 = 1.06;
-  delta(state);
-  // The first draw, 6924, is ten steps below the centre: 1.06 × 0.99.
-  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(0x1.0ca578p+0f));
+struct DampingCase {
+  double cadjust;
+  float factor;  // the first year's inflation factor for 6 percent
+};
+
+void PrintTo(const DampingCase& c, std::ostream* out) {
+  *out << "cadjust " << c.cadjust;
 }
 
-TEST(DeltaTest, FirstYearWithoutTheModel) {
+class FirstYearTest : public testing::TestWithParam<DampingCase> {};
+
+// The first draw, 6924, is ten steps below the centre: 1.06 × (1 - 10/cadjust).
+TEST_P(FirstYearTest, FirstDrawIsTenStepsDown) {
   PlanState state;
-  state.cadjust = 700;
+  state.cadjust = GetParam().cadjust;
   state.interest2 = 1.06;
   delta(state);
-  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(0x1.0b7bcp+0f));
+  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(GetParam().factor))
+      << std::hexfloat << static_cast<double>(state.interest3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Damping, FirstYearTest,
+                         testing::Values(DampingCase{1000, 0x1.0ca578p+0f},  // with the model
+                                         DampingCase{700, 0x1.0b7bcp+0f}));  // without it
 
 TEST(DeltaTest, ZeroInflationStillVaries) {
   PlanState state;
