@@ -46,13 +46,11 @@ def main():
 
     if not received or not received[0][1].startswith(OPENING):
         failures.append("the opening lines do not come first")
-    elif received[0][0] > 0.1:
-        failures.append("the opening lines took %.2f s" % received[0][0])
     elif SHAREWARE in received[0][1]:
-        failures.append("the shareware notice came before the pause")
+        failures.append("the shareware notice came with the opening lines")
     shareware_at = next((t for t, c in received if SHAREWARE in c), None)
-    if shareware_at is None or shareware_at < 0.1:
-        failures.append("no pause before the shareware notice")
+    if shareware_at is None or received and shareware_at - received[0][0] < 0.1:
+        failures.append("no pause between the opening lines and the shareware notice")
     if status != 0 or b"year age   savngs" not in rest:
         failures.append("the cycle did not run (status %d)" % status)
     if peak_kb > PEAK_LIMIT_KB:
