@@ -37,8 +37,8 @@ struct PlanState {
   std::ifstream ck;              // the model file, kept open once probed
 
   std::int16_t j = 0;      // year of the projection, 1 for the first simulated year
-  std::int16_t k = 0;      // counters of the pause
-  std::int16_t k1 = 0;     //
+  std::int16_t k = 0;      // outer and inner counts of the pause, left as a
+  std::int16_t k1 = 0;     // finished pause leaves them
   std::uint32_t seed = 0;  // state of the random source
 };
 

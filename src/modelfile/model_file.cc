@@ -27,7 +27,7 @@ int nextbyte(std::streambuf& file) {
 }
 
 // Reads the first line as a text file does, closing it with a zero.
-void readline(std::streambuf& file, std::array<char, 120>& card) {
+void readline(std::streambuf& file, decltype(PlanState::card)& card) {
   std::size_t length = 0;
   while (length < kLongestLine) {
     const int c = nextbyte(file);
