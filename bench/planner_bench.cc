@@ -6,9 +6,8 @@
 #include <string>
 
 #include "base/console.h"
+#include "driver/driver.h"
 #include "driver/plan_state.h"
-#include "driver/screens.h"
-#include "questionnaire/questionnaire.h"
 #include "simulation/projection.h"
 
 namespace planner {
@@ -28,15 +27,11 @@ void BM_Cycle(benchmark::State& bench) {
   Discard discard;
   std::ostream out(&discard);
   PlanState state;
-  state.cadjust = 1000;
+  state.cadjust = kFullDamping;
   for (auto _ : bench) {
     std::istringstream in(kSuggested);
     Console console(in, out);
-    initval(state);
-    getvals(state, console);
-    prtasum(state, console);
-    simulate(state, console);
-    evaluate(state, console);
+    cycle(state, console);
   }
 }
 BENCHMARK(BM_Cycle);
@@ -48,7 +43,7 @@ void BM_Simulate(benchmark::State& bench) {
   std::istringstream in;
   Console console(in, out);
   PlanState state;
-  state.cadjust = 1000;
+  state.cadjust = kFullDamping;
   for (auto _ : bench) {
     initval(state);
     state.rent = 750;

@@ -3,7 +3,7 @@
 # on a transcript case; the manual page must be installed beside it.
 #
 #   install_test.sh CMAKE BUILD_FOLDER CASE
-set -u
+set -euo pipefail
 cmake=$1
 build=$2
 case=$3
@@ -15,7 +15,7 @@ trap 'rm -rf "$prefix"' EXIT
   echo "install failed"
   exit 1
 }
-for file in bin/planner share/man/man1/planner.1; do
+for file in bin/planner share/man/man1/planner.1.gz; do
   if [ ! -f "$prefix/$file" ]; then
     echo "not installed: $file"
     exit 1
@@ -25,4 +25,5 @@ done
   echo "bin/planner is not executable"
   exit 1
 }
-bash "$here/run_transcript.sh" "$prefix/bin/planner" "$case" && echo "installed planner prints $(basename "$case").out"
+bash "$here/run_transcript.sh" "$case" "$prefix/bin/planner"
+echo "installed planner prints $(basename "$case").out"

@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
-"""Start-up: the opening lines are out before the first pause, the rest in
-stages, and one whole cycle fits in 4 MB of memory (peak resident size, as
-/usr/bin/time measures it: a child forked from Python would count Python's
-own pages before it runs the planner).
+"""Start-up at a terminal: the opening lines are out before the first pause,
+the rest in stages, and one whole cycle fits in 4 MB of memory (peak resident
+size, as /usr/bin/time measures it: a child forked from Python would count
+Python's own pages before it runs the planner). The planner's output is a
+pseudo-terminal, since it pauses only where a person watches.
 
 Usage: startup_test.py PLANNER
 """
 
 import os
+import pty
 import select
 import subprocess
 import sys
 import tempfile
 import time
+import tty
 
 OPENING = b" SEE YOUR FUTURE!  HOW WILL YOU LIVE?  WHAT WILL YOU EARN? \n"
 SHAREWARE = b"This program is SHAREWARE"
@@ -25,22 +28,34 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         measure = os.path.join(folder, "peak")
+        screen, terminal = pty.openpty()
+        tty.setraw(terminal)  # line breaks as the planner writes them
         process = subprocess.Popen([TIME, "-f", "%M", "-o", measure, planner], cwd=folder, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE)
+                                   stdout=terminal)
+        os.close(terminal)
         started = time.monotonic()
         received = []  # (seconds since the start, bytes)
         while True:
-            ready, _, _ = select.select([process.stdout], [], [], 5)
+            ready, _, _ = select.select([screen], [], [], 5)
             if not ready:
                 break
-            chunk = os.read(process.stdout.fileno(), 65536)
+            chunk = os.read(screen, 65536)
             received.append((time.monotonic() - started, chunk))
             if b"Starting year (1987) :" in b"".join(c for _, c in received):
                 break
         process.stdin.write(b"1987 31 14000 3800 12 6 3.25 90 750 10\n")
         process.stdin.close()
-        rest = process.stdout.read()
+        rest = b""
+        while True:
+            try:
+                chunk = os.read(screen, 65536)
+            except OSError:  # the terminal is gone with the planner
+                break
+            if not chunk:
+                break
+            rest += chunk
         status = process.wait()
+        os.close(screen)
         with open(measure) as peak:
             peak_kb = int(peak.read().split()[-1])
 

@@ -1,7 +1,8 @@
 #include "base/console.h"
 
-#include <cfenv>
-#include <cstdlib>
+#include <system_error>
+
+#include "base/decimal.h"
 
 namespace planner {
 
@@ -25,8 +26,9 @@ bool isexponent(int c) {
   return c == 'e' || c == 'E';
 }
 
-// How far a number has got, after the characters taken so far.
-enum class Part {
+// The state of a number being read: how far it has got after the
+// characters taken so far.
+enum class NumberState {
   kStart,
   kSign,            // a sign, no digit yet
   kPoint,           // a point (after an optional sign), no digit yet
@@ -37,66 +39,55 @@ enum class Part {
   kExponentDigits,  // digits of the exponent
 };
 
-// Moves `part` on by the character `c`; returns false, leaving `part` as it
-// is, when `c` cannot continue the number.
-bool advance(Part* part, int c) {
-  switch (*part) {
-    case Part::kStart:
+// Extends the number in `state` by the character `c`; returns false, leaving
+// `state` as it is, when `c` cannot continue the number.
+bool extend(NumberState* state, int c) {
+  switch (*state) {
+    case NumberState::kStart:
       if (issign(c)) {
-        *part = Part::kSign;
+        *state = NumberState::kSign;
         return true;
       }
       [[fallthrough]];
-    case Part::kSign:
+    case NumberState::kSign:
       if (c == '.') {
-        *part = Part::kPoint;
+        *state = NumberState::kPoint;
         return true;
       }
       [[fallthrough]];
-    case Part::kPoint:
+    case NumberState::kPoint:
       if (isdigit(c)) {
-        *part = *part == Part::kPoint ? Part::kFraction : Part::kWhole;
+        *state = *state == NumberState::kPoint ? NumberState::kFraction : NumberState::kWhole;
         return true;
       }
       return false;
-    case Part::kWhole:
+    case NumberState::kWhole:
       if (c == '.') {
-        *part = Part::kFraction;
+        *state = NumberState::kFraction;
         return true;
       }
       [[fallthrough]];
-    case Part::kFraction:
+    case NumberState::kFraction:
       if (isexponent(c)) {
-        *part = Part::kExponent;
+        *state = NumberState::kExponent;
         return true;
       }
       return isdigit(c);
-    case Part::kExponent:
+    case NumberState::kExponent:
       if (issign(c)) {
-        *part = Part::kExponentSign;
+        *state = NumberState::kExponentSign;
         return true;
       }
       [[fallthrough]];
-    case Part::kExponentSign:
-    case Part::kExponentDigits:
+    case NumberState::kExponentSign:
+    case NumberState::kExponentDigits:
       if (isdigit(c)) {
-        *part = Part::kExponentDigits;
+        *state = NumberState::kExponentDigits;
         return true;
       }
       return false;
   }
   return false;
-}
-
-// The decimal value of a number's text rounded toward zero. The C library's
-// conversion rounds in the current rounding mode, so every digit counts, not
-// only the first seventeen.
-double todouble(const char* text) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  const double value = std::strtod(text, nullptr);
-  std::fesetround(mode);
-  return value;
 }
 
 }  // namespace
@@ -109,25 +100,17 @@ Answer readnumber(std::streambuf& in, double* value) {
   if (c == Traits::eof()) {
     return Answer::kEnd;
   }
-  char text[kMaxAnswerLength + 1];
+  char text[kMaxAnswerLength];
   std::size_t length = 0;
-  Part part = Part::kStart;
-  while (length < kMaxAnswerLength && c != Traits::eof() && advance(&part, c)) {
+  NumberState state = NumberState::kStart;
+  while (length < kMaxAnswerLength && c != Traits::eof() && extend(&state, c)) {
     text[length++] = static_cast<char>(c);
     c = in.snextc();
   }
   if (length == 0) {
-    // Unreadable text: drop its line, or it would answer every later question.
-    while (c != Traits::eof() && c != '\n') {
-      c = in.snextc();
-    }
-    if (c == '\n') {
-      in.sbumpc();
-    }
     return Answer::kNoNumber;
   }
-  text[length] = '\0';
-  *value = todouble(text);
+  *value = decimaltosingle(std::string_view(text, length));
   return Answer::kNumber;
 }
 
@@ -135,7 +118,14 @@ Console::Console(std::istream& in, std::ostream& out, std::chrono::milliseconds 
     : in_(in), out_(out), pause_(pause) {}
 
 Console::~Console() {
-  flush();
+  // The end of a run flushes on its own and reports a failure; a destructor
+  // can only try.
+  if (!failed_) {
+    try {
+      flush();
+    } catch (const StreamError&) {
+    }
+  }
 }
 
 Answer Console::read(double* value) {
@@ -144,17 +134,56 @@ Answer Console::read(double* value) {
   if (buffer == nullptr) {
     return Answer::kEnd;
   }
-  return readnumber(*buffer, value);
+  const Answer answer = readnumber(*buffer, value);
+  if (answer == Answer::kNoNumber) {
+    int c = buffer->sgetc();
+    while (c != Traits::eof() && c != '\n') {
+      c = buffer->snextc();
+    }
+    if (c == '\n') {
+      buffer->sbumpc();
+    }
+  }
+  return answer;
 }
 
 void Console::flush() {
   drain();
-  out_.flush();
+  std::streambuf* buffer = out_.rdbuf();
+  if (buffer == nullptr || buffer->pubsync() == -1) {
+    failwriting();
+  }
+}
+
+void Console::pause() {
+  flush();
+  if (pause_.count() > 0) {
+    platform::sleep(pause_);
+  }
+  ++pauses_;
 }
 
 void Console::drain() {
-  out_.write(held_.data(), static_cast<std::streamsize>(held_.size()));
+  if (held_.empty()) {
+    return;
+  }
+  std::streambuf* buffer = out_.rdbuf();
+  const auto size = static_cast<std::streamsize>(held_.size());
+  try {
+    if (buffer == nullptr || buffer->sputn(held_.data(), size) != size) {
+      failwriting();
+    }
+  } catch (const StreamError&) {
+    failed_ = true;
+    throw;
+  }
   held_.clear();
+}
+
+void Console::failwriting() {
+  failed_ = true;
+  throw StreamError("cannot write standard output: " +
+                    std::make_error_code(std::errc::io_error).message());
 }
 
 }  // namespace planner

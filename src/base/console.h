@@ -11,13 +11,14 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/platform.h"
 
 namespace planner {
 
 // What reading an answer found.
 enum class Answer {
   kNumber,    // a number, now consumed
-  kNoNumber,  // text that does not begin a number; the rest of its line was discarded
+  kNoNumber,  // text that does not begin a number, left unread
   kEnd,       // the end of the input, before any number
 };
 
@@ -29,18 +30,22 @@ inline constexpr std::size_t kMaxAnswerLength = 32;
 // characters that forms or begins a number: an optional sign, digits with at
 // most one point, and after at least one digit an optional exponent (e or E,
 // an optional sign, digits). The first character that cannot continue the
-// number stays unread. On kNumber stores in `value` the exact decimal value
-// rounded toward zero to double; a sign or a point without a digit gives 0,
-// an exponent without digits counts as none. Always consumes at least one
-// character unless it returns kEnd.
+// number stays unread. On kNumber stores in `value` the answer's value
+// rounded toward zero to single precision (see decimaltosingle); a sign or a
+// point without a digit gives 0, an exponent without digits counts as none.
+// On kNoNumber nothing but the white space has been consumed.
 Answer readnumber(std::streambuf& in, double* value);
 
 // Text out and answers in, over streams passed in. Output is held in the
 // console and written out whenever the program is about to wait: before every
-// read and at every flush, so a prompt is visible while the user types.
+// read, at every flush and at every pause, so a prompt is visible while the
+// user types.
+//
+// When the output cannot take the text, or the input cannot be read, the
+// console throws StreamError; it then writes nothing more.
 class Console {
  public:
-  // `pause` is how long the screens' pauses last.
+  // `pause` is how long each pause lasts: nothing at all when it is zero.
   Console(std::istream& in, std::ostream& out,
           std::chrono::milliseconds pause = std::chrono::milliseconds(0));
   Console(const Console&) = delete;
@@ -58,22 +63,32 @@ class Console {
   }
 
   // Writes out everything printed, then reads one answer (see readnumber).
+  // Unreadable text is dropped with the rest of its line, or it would answer
+  // every later question.
   Answer read(double* value);
 
   // Writes out everything printed and flushes the output stream.
   void flush();
 
-  std::chrono::milliseconds pause() const { return pause_; }
+  // Writes out everything printed, then waits for the pause, so that the
+  // text appears in stages.
+  void pause();
+
+  // How many pauses there have been.
+  int pauses() const { return pauses_; }
 
  private:
   static constexpr std::size_t kHoldLimit = 16384;
 
   // Hands the held text to the output stream without flushing it.
   void drain();
+  [[noreturn]] void failwriting();
 
   std::istream& in_;
   std::ostream& out_;
   std::chrono::milliseconds pause_;
+  int pauses_ = 0;
+  bool failed_ = false;
   std::string held_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -45,13 +46,13 @@ Read number(double value) {
 const Read kNoNumber = {Answer::kNoNumber, 0};
 const Read kEnd = {Answer::kEnd, 0};
 
-// Every answer read from `input` up to and including the end.
+// Every answer the console reads from `input` up to and including the end.
 std::vector<Read> readall(const std::string& input) {
-  std::stringbuf in(input);
+  FakeTerminal terminal(input);
   std::vector<Read> reads;
   for (int i = 0; i < 100; ++i) {
     Read read{Answer::kEnd, 0};
-    read.answer = readnumber(in, &read.value);
+    read.answer = terminal.console.read(&read.value);
     reads.push_back(read);
     if (read.answer == Answer::kEnd) {
       break;
@@ -70,7 +71,7 @@ void PrintTo(const ReaderCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-constexpr double kLargestDouble = std::numeric_limits<double>::max();
+constexpr double kLargestSingle = std::numeric_limits<float>::max();
 
 const ReaderCase kReaderCases[] = {
     {"Plain", "42\n", {number(42), kEnd}},
@@ -86,7 +87,7 @@ const ReaderCase kReaderCases[] = {
     {"TrailingPoint", "7.\n", {number(7), kEnd}},
     {"SecondPointStartsTheNextAnswer",
      "1.2.3\n",
-     {number(0x1.3333333333333p+0), number(0x1.3333333333333p-2), kEnd}},
+     {number(0x1.333332p+0), number(0x1.333332p-2), kEnd}},
     {"Exponent", "1e3\n", {number(1000), kEnd}},
     {"ExponentUpperCaseWithPlus", "1E+2\n", {number(100), kEnd}},
     {"NegativeExponent", "25e-1\n", {number(2.5), kEnd}},
@@ -99,7 +100,7 @@ const ReaderCase kReaderCases[] = {
     {"NoInfinityWord", "inf\n", {kNoNumber, kEnd}},
     {"ThirtyThreeDigitsSplitAfterThirtyTwo",
      "111111111111111111111111111111112\n",
-     {number(0x1.187bdf63db73p+103), number(2), kEnd}},
+     {number(0x1.187bdep+103), number(2), kEnd}},
     {"WindowsLineEndings", "5\r\n6\r\n", {number(5), number(6), kEnd}},
     {"EndInTheMiddleOfANumber", "12", {number(12), kEnd}},
     {"EndAfterBlanks", "   \n  ", {kEnd}},
@@ -107,13 +108,12 @@ const ReaderCase kReaderCases[] = {
     {"NulByteIsUnreadable", std::string("\0 3\n4\n", 6), {kNoNumber, number(4), kEnd}},
     {"HighBytesAreUnreadable", "\xff\xfe\n9", {kNoNumber, number(9), kEnd}},
     {"NegativeZeroKeepsItsSign", "-0\n", {number(-0.0), kEnd}},
-    // The conversion rounds toward zero, however many digits it takes.
-    {"OneTenthTowardZero", "0.1\n", {number(0x1.9999999999999p-4), kEnd}},
-    {"JustBelowOneStaysBelow", "0.99999999999999999999\n", {number(0x1.fffffffffffffp-1), kEnd}},
-    {"NegativeJustAboveMinusOne",
-     "-0.99999999999999999999\n",
-     {number(-0x1.fffffffffffffp-1), kEnd}},
-    {"HugeGivesLargestDouble", "1e400\n", {number(kLargestDouble), kEnd}},
+    // The value is the single toward zero, however many digits it takes.
+    {"OneTenthTowardZero", "0.1\n", {number(0x1.999998p-4), kEnd}},
+    {"JustBelowOneStaysBelow", "0.99999999999999999999\n", {number(0x1.fffffep-1), kEnd}},
+    {"NegativeJustAboveMinusOne", "-0.99999999999999999999\n", {number(-0x1.fffffep-1), kEnd}},
+    {"HugeGivesLargestSingle", "1e400\n", {number(kLargestSingle), kEnd}},
+    {"NegativeTinyGivesNegativeZero", "-1e-400\n", {number(-0.0), kEnd}},
     {"TinyGivesZero", "1e-400\n", {number(0), kEnd}},
 };
 
@@ -135,13 +135,20 @@ TEST(ReaderTest, LeavesTheStoppingCharacterUnread) {
   EXPECT_EQ(in.sgetc(), 'a');
 }
 
-TEST(ReaderTest, ConsumesAtLeastOneCharacterUnlessAtTheEnd) {
+TEST(ReaderTest, LeavesUnreadableTextForTheCaller) {
+  std::stringbuf in("  abc 7\n");
+  double value = 0;
+  ASSERT_EQ(readnumber(in, &value), Answer::kNoNumber);
+  EXPECT_EQ(in.sgetc(), 'a');
+}
+
+TEST(ConsoleTest, ConsumesAtLeastOneCharacterUnlessAtTheEnd) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string input(1, static_cast<char>(byte));
-    std::stringbuf in(input);
+    FakeTerminal terminal(input);
     double value = 0;
-    const Answer answer = readnumber(in, &value);
-    EXPECT_EQ(in.sgetc(), std::stringbuf::traits_type::eof()) << "byte " << byte;
+    const Answer answer = terminal.console.read(&value);
+    EXPECT_EQ(terminal.in.rdbuf()->sgetc(), std::stringbuf::traits_type::eof()) << "byte " << byte;
     if (answer == Answer::kEnd) {
       EXPECT_TRUE(input == " " || input == "\t" || input == "\n" || input == "\r" ||
                   input == "\v" || input == "\f")
@@ -173,6 +180,76 @@ TEST(ConsoleTest, LongOutputIsHandedOnBeforeItGrowsLarge) {
   EXPECT_GT(out.str().size(), 0u);
   console.flush();
   EXPECT_EQ(out.str().size(), 24000u);
+}
+
+// Output that takes `room` bytes and then fails, as a full disk does.
+class FullOutput : public std::streambuf {
+ public:
+  explicit FullOutput(std::size_t room) : room_(room) {}
+  std::string taken;
+  int syncs = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    const std::size_t given = std::min(room_ - taken.size(), static_cast<std::size_t>(count));
+    taken.append(text, given);
+    return static_cast<std::streamsize>(given);
+  }
+  int sync() override {
+    ++syncs;
+    return 0;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+TEST(ConsoleTest, OutputThatFailsEndsTheRunAtOnce) {
+  FullOutput full(10);
+  std::ostream out(&full);
+  std::istringstream in("1 2 3\n");
+  Console console(in, out);
+  console.print("What interest do your savings earn? (%3.0f)%% :", 12.0);
+  double value = 0;
+  try {
+    console.read(&value);
+    FAIL() << "a failed write went unnoticed";
+  } catch (const StreamError& error) {
+    EXPECT_STREQ(error.what(), "cannot write standard output: Input/output error");
+  }
+  EXPECT_EQ(full.taken, "What inter");
+  EXPECT_EQ(in.tellg(), 0) << "read after the output had failed";
+}
+
+TEST(ConsoleTest, FlushThatFailsIsAFailure) {
+  class Unflushable : public std::stringbuf {
+   protected:
+    int sync() override { return -1; }
+  } unflushable;
+  std::ostream out(&unflushable);
+  std::istringstream in;
+  Console console(in, out);
+  console.print("text\n");
+  EXPECT_THROW(console.flush(), StreamError);
+  EXPECT_THROW(console.pause(), StreamError);
+  EXPECT_EQ(console.pauses(), 0);
+}
+
+TEST(ConsoleTest, PauseWritesOutAndCounts) {
+  StagedOutput output;
+  std::ostream out(&output);
+  std::istringstream in;
+  Console console(in, out);
+  console.print("one\n");
+  console.pause();
+  console.print("two\n");
+  console.pause();
+  EXPECT_EQ(console.pauses(), 2);
+  EXPECT_EQ(output.stages, (std::vector<std::string>{"one\n", "two\n"}));
 }
 
 }  // namespace

@@ -2,6 +2,18 @@
 #ifndef PLANNER_BASE_SINGLE_H_
 #define PLANNER_BASE_SINGLE_H_
 
+#include <cfloat>
+
+// The tables are the same on every machine only if every double expression
+// is rounded to double as it is computed, and every operation is the exact
+// one written.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "doubles must be evaluated as doubles (FLT_EVAL_METHOD 0): on 32-bit x86 use SSE2"
+#endif
+#ifdef __FAST_MATH__
+#error "-ffast-math or -Ofast changes the tables: build without it"
+#endif
+
 namespace planner {
 
 // Returns the single-precision value of the same sign whose magnitude is the

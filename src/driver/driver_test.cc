@@ -12,7 +12,19 @@ namespace planner {
 namespace {
 
 const char kSuggested[] = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
-const char kAdvice[] = "\nReduce expenditures or increase savings\n";
+
+const char kNote[] = " Note that the simulation has derived your income. \n";
+
+// The lines of `text` that begin with `start`, each with its line break.
+std::vector<std::string> lines(const std::string& text, const std::string& start) {
+  std::vector<std::string> found;
+  for (const std::string& line : splitlines(text)) {
+    if (line.compare(0, start.size(), start) == 0) {
+      found.push_back(line);
+    }
+  }
+  return found;
+}
 
 class DriverTest : public testing::Test {
  protected:
@@ -21,14 +33,6 @@ class DriverTest : public testing::Test {
     FakeTerminal terminal(input);
     EXPECT_EQ(run(state, terminal.console, folder.path() / "MODEL.DAT"), 0);
     return terminal.printed();
-  }
-
-  static std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-      ++found;
-    }
-    return found;
   }
 
   TempFolder folder;
@@ -41,52 +45,91 @@ TEST_F(DriverTest, StartUpInStagesThenTheFirstQuestion) {
   std::istringstream in("");
   Console console(in, out);
   ASSERT_EQ(run(state, console, folder.path() / "MODEL.DAT"), 0);
-  ASSERT_EQ(output.stages.size(), 4u);
+  EXPECT_EQ(console.pauses(), 2);
+  // The opening lines, the shareware notice (written out before the probe),
+  // the model file's notice (before the pause that precedes the guidance),
+  // the guidance with the first question, and the end of the input.
+  ASSERT_EQ(output.stages.size(), 5u);
   EXPECT_EQ(output.stages[0].rfind(" SEE YOUR FUTURE!", 0), 0u);
-  // The model file notice ends the stage before the pause that precedes the guidance.
-  const std::string notice = "MODEL.DAT load failed, using default internal model \n";
-  ASSERT_GE(output.stages[1].size(), notice.size());
-  EXPECT_EQ(output.stages[1].substr(output.stages[1].size() - notice.size()), notice);
-  EXPECT_EQ(output.stages[2].rfind("The Calderwynn Lumetra Planner", 0), 0u);
+  EXPECT_EQ(output.stages[1].rfind("This program is SHAREWARE", 0), 0u);
+  EXPECT_EQ(output.stages[2], "MODEL.DAT load failed, using default internal model \n");
+  EXPECT_EQ(output.stages[3].rfind("The Calderwynn Lumetra Planner", 0), 0u);
   const std::string prompt = "\n\nStarting year (1987) :";
-  EXPECT_EQ(output.stages[2].substr(output.stages[2].size() - prompt.size()), prompt);
+  EXPECT_EQ(output.stages[3].substr(output.stages[3].size() - prompt.size()), prompt);
   // The input ended at the first question: one line break, nothing else.
-  EXPECT_EQ(output.stages[3], "\n");
+  EXPECT_EQ(output.stages[4], "\n");
 }
 
 TEST_F(DriverTest, EveryCycleStartsFromTheSuggestions) {
   const std::string printed = runon("1970 40 500 100 3 9 7 200 900 20\n" + std::string(kSuggested));
-  EXPECT_EQ(count(printed, "Starting year (1987) :"), 3u);
-  EXPECT_EQ(count(printed, "How old are you? ( 31 years) :"), 2u);
-  EXPECT_EQ(count(printed, "What interest do your savings earn? ( 12)% :"), 2u);
-  EXPECT_EQ(count(printed, "What is the inflation rate? (  6)% :"), 2u);
+  const std::string first =
+      "Starting year (1987) :How old are you? ( 31 years) :"
+      "How much have you already saved? $( 14000) :What are your annual savings? $(  3800) :"
+      "What interest do your savings earn? ( 12)% :What is the inflation rate? (  6)% :\n";
+  EXPECT_EQ(lines(printed, "Starting year"),
+            (std::vector<std::string>{first, first, "Starting year (1987) :\n"}));
   // The rent suggestion follows each cycle's own house answer.
-  EXPECT_EQ(count(printed, "What would you spend for monthly rent? $(  1667) :"), 1u);
-  EXPECT_EQ(count(printed, "What would you spend for monthly rent? $(   750) :"), 1u);
-  EXPECT_EQ(count(printed, "What would spend for a car? $( 10) :"), 2u);
+  EXPECT_EQ(lines(printed, "What do you spend"),
+            (std::vector<std::string>{
+                "What do you spend for lunch? (3.25) :"
+                "How much would you spend for a house today? $(  90) :"
+                "What would you spend for monthly rent? $(  1667) :What would spend for a car? $( "
+                "10) :\n",
+                "What do you spend for lunch? (3.25) :"
+                "How much would you spend for a house today? $(  90) :"
+                "What would you spend for monthly rent? $(   750) :What would spend for a car? $( "
+                "10) :\n",
+            }));
   EXPECT_EQ(static_cast<double>(state.cadjust), 700);
 }
 
 TEST_F(DriverTest, SecondCycleContinuesTheRandomSequence) {
   const std::string printed = runon(std::string(kSuggested) + kSuggested);
-  const std::string first =
-      "1988 32   19936    5936    2136    3970  3.40  94 10  784  32530  48\n";
-  EXPECT_EQ(count(printed, first), 1u);
-  EXPECT_EQ(count(printed, "1988 32 "), 2u);
+  EXPECT_EQ(lines(printed, "1988 32 "),
+            (std::vector<std::string>{
+                "1988 32   19936    5936    2136    3970  3.40  94 10  784  32530  48\n",
+                "1988 32   19936    5936    2136    3953  3.38  94 10  780  32388  47\n",
+            }));
 }
 
 TEST_F(DriverTest, AdviceCarriesOverWhileTheBalanceStaysZero) {
   // Nothing saved: broke from 61 on. Then nothing saved and nothing spent:
   // the balance stays exactly 0, which leaves the verdict of the cycle before.
   const std::string printed = runon("0 0 0 0 12 6 3.25 90 750 10\n0 0 0 0 12 6 0 0 0 0\n");
-  EXPECT_EQ(count(printed, kAdvice), 2u);
+  const std::string advice = "Reduce expenditures or increase savings\n";
+  EXPECT_EQ(lines(printed, "Reduce"), (std::vector<std::string>{advice, advice}));
+  EXPECT_EQ(lines(printed, "Rerun"),
+            (std::vector<std::string>{"Rerun the simulation\n", "Rerun the simulation\n"}));
   EXPECT_EQ(static_cast<double>(state.brokeat), 61);
 }
 
 TEST_F(DriverTest, LastingMoneyGivesNoAdvice) {
   const std::string printed = runon(kSuggested);
-  EXPECT_EQ(count(printed, kAdvice), 0u);
-  EXPECT_EQ(count(printed, " Note that the simulation has derived your income. \n"), 1u);
+  EXPECT_EQ(lines(printed, "Reduce"), std::vector<std::string>{});
+  EXPECT_EQ(lines(printed, " Note"), std::vector<std::string>{kNote});
+}
+
+TEST_F(DriverTest, CycleEndsAtTheQuestionThatFindsNoAnswer) {
+  FakeTerminal terminal("1987 31 14000\n");
+  state.cadjust = 1000;
+  EXPECT_FALSE(cycle(state, terminal.console));
+  EXPECT_EQ(
+      terminal.printed(),
+      "\nStarting year (1987) :How old are you? ( 31 years) :"
+      "How much have you already saved? $( 14000) :What are your annual savings? $(  3800) :");
+}
+
+TEST_F(DriverTest, OutputThatFailsStopsTheProgram) {
+  class Refusing : public std::streambuf {
+   protected:
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+  } refusing;
+  std::ostream out(&refusing);
+  std::istringstream in(kSuggested);
+  Console console(in, out);
+  EXPECT_THROW(run(state, console, folder.path() / "MODEL.DAT"), StreamError);
+  EXPECT_EQ(in.tellg(), 0) << "answers were read after the output had failed";
+  EXPECT_EQ(console.pauses(), 0) << "it paused after the output had failed";
 }
 
 TEST_F(DriverTest, EndsWithStatusZeroAfterAnyNumberOfAnswers) {

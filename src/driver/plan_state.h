@@ -3,12 +3,25 @@
 #define PLANNER_DRIVER_PLAN_STATE_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
 
+#include "base/platform.h"
 #include "base/single.h"
 
 namespace planner {
+
+// Numbers that several of the model's routines share.
+inline constexpr double kThousand = 1000;  // houses, cars and salaries are in thousands
+inline constexpr double kPercent = 100;    // rates are asked and shown in percent
+// The damping of the yearly inflation variation (`cadjust`): set at start-up,
+// lowered for the internal model when no marked model file is found.
+inline constexpr double kFullDamping = 1000;
+inline constexpr double kInternalModelDamping = 700;
+// The first line of the model file: the card holds 120 characters, of which
+// the probe reads at most 99 and a terminating zero.
+inline constexpr std::size_t kCardSize = 120;
+inline constexpr std::size_t kCardReadLimit = 99;
 
 // Everything the planner knows. Created once, all zero, and passed to every
 // routine; amounts are dollars unless a field says otherwise.
@@ -33,8 +46,8 @@ struct PlanState {
   Single temp;       // the last answer read by request
   Single cadjust;    // damping of the yearly inflation variation: 1000, or 700 without a model
 
-  std::array<char, 120> card{};  // first line of the model file
-  std::ifstream ck;              // the model file, kept open once probed
+  std::array<char, kCardSize> card{};  // first line of the model file
+  platform::File ck;                   // the model file, kept open once probed
 
   std::int16_t j = 0;      // year of the projection, 1 for the first simulated year
   std::int16_t k = 0;      // outer and inner counts of the pause, left as a

@@ -1,14 +1,10 @@
 #include "driver/screens.h"
 
-#include <thread>
-
 #include "modelfile/model_file.h"
 
 namespace planner {
 
 namespace {
-
-constexpr double kPercent = 100;
 
 // The counts a pause ran through, kept in the state as the pause leaves them.
 constexpr std::int16_t kPauseOuterCount = 1000;
@@ -45,9 +41,7 @@ void help(Console& console) {
   console.print("                Use the information wisely.        \n");
   console.print("Remember, this is the MOST important program in the world.\n");
   console.print("   The internal model is superior to models used by  \n");
-  console.print(
-      "Quorvex Econometrics, Brandlemoor & Sisk, Tallowmere Forecasting."
-      " Thousands of factors are evaluated.\n");
+  console.print("Quorvex, Brandlemoor & Sisk, Tallowmere. Thousands of factors are evaluated.\n");
   console.print("Answer the questions with numbers that seem reasonable to YOU\n");
   console.print("Use the same format as the suggested value in parenthesis.   \n");
 }
@@ -72,8 +66,7 @@ void evaluate(const PlanState& state, Console& console) {
 }
 
 void wait1(PlanState& state, Console& console) {
-  console.flush();
-  std::this_thread::sleep_for(console.pause());
+  console.pause();
   state.k = kPauseOuterCount;
   state.k1 = kPauseInnerCount;
 }

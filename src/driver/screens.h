@@ -23,8 +23,8 @@ void prtasum(PlanState& state, Console& console);
 // about the derived income.
 void evaluate(const PlanState& state, Console& console);
 
-// Writes out everything printed, then waits for the console's pause without
-// using the processor, so the text appears in stages.
+// The console's pause (see Console::pause): everything printed is written
+// out, then the program waits, so the text appears in stages.
 void wait1(PlanState& state, Console& console);
 
 }  // namespace planner

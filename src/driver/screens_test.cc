@@ -1,13 +1,10 @@
 #include "driver/screens.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,12 +32,15 @@ TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
   state.cadjust = 1000;
   intro(state, console, folder.path() / "MODEL.DAT");
   console.flush();
-  ASSERT_EQ(output.stages.size(), 2u);
-  EXPECT_EQ(output.stages[0], kOpeningScreen);  // written out before the pause
-  const std::vector<std::string> notice = splitlines(output.stages[1]);
-  ASSERT_EQ(notice.size(), 9u);
-  EXPECT_EQ(notice[0].rfind("This program is SHAREWARE", 0), 0u);
-  EXPECT_EQ(notice[8], kNotice);
+  EXPECT_EQ(console.pauses(), 1);
+  // The opening screen before the pause; the shareware notice written out
+  // before the probe, which adds its own line.
+  ASSERT_EQ(output.stages.size(), 3u);
+  EXPECT_EQ(output.stages[0], kOpeningScreen);
+  const std::vector<std::string> shareware = splitlines(output.stages[1]);
+  ASSERT_EQ(shareware.size(), 8u);
+  EXPECT_EQ(shareware[0].rfind("This program is SHAREWARE", 0), 0u);
+  EXPECT_EQ(output.stages[2], kNotice);
   EXPECT_EQ(static_cast<double>(state.cadjust), 700);
 }
 
@@ -69,6 +69,19 @@ TEST(HelpTest, SevenLines) {
   EXPECT_EQ(fifth.substr(fifth.size() - tail.size()), tail);
   EXPECT_EQ(std::count(fifth.begin(), fifth.end(), ','), 2);
   EXPECT_EQ(lines[6], "Use the same format as the suggested value in parenthesis.   \n");
+}
+
+TEST(ScreensTest, EveryLineFitsAClassicConsole) {
+  TempFolder folder;
+  FakeTerminal terminal;
+  PlanState state;
+  intro(state, terminal.console, folder.path() / "MODEL.DAT");
+  help(terminal.console);
+  const std::vector<std::string> lines = splitlines(terminal.printed());
+  ASSERT_EQ(lines.size(), 6u + 8u + 1u + 7u);
+  for (const std::string& line : lines) {
+    EXPECT_LT(line.size() - 1, 80u) << line;  // without its line break
+  }
 }
 
 TEST(PrtasumTest, SummaryOfTheSuggestedAnswers) {
@@ -125,50 +138,19 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, EvaluateTest, testing::ValuesIn(kVerdictCases
                            return std::string(info.param.name);
                          });
 
-// Writes straight to a file descriptor, so a test can watch a pipe.
-class DescriptorOutput : public std::streambuf {
- public:
-  explicit DescriptorOutput(int fd) : fd_(fd) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    const char byte = traits_type::to_char_type(c);
-    return ::write(fd_, &byte, 1) == 1 ? c : traits_type::eof();
-  }
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    return ::write(fd_, text, static_cast<std::size_t>(count));
-  }
-
- private:
-  int fd_;
-};
-
-TEST(Wait1Test, TextIsInThePipeWhileItWaits) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  DescriptorOutput output(fds[1]);
+TEST(Wait1Test, WritesOutThenPausesOnce) {
+  StagedOutput output;
   std::ostream out(&output);
   std::istringstream in;
-  const auto pause = std::chrono::milliseconds(400);
-  Console console(in, out, pause);
+  Console console(in, out);
   PlanState state;
   console.print("before the pause\n");
-
-  const auto start = std::chrono::steady_clock::now();
-  auto waiting = std::async(std::launch::async, [&] { wait1(state, console); });
-  pollfd ready{fds[0], POLLIN, 0};
-  ASSERT_EQ(::poll(&ready, 1, 300), 1);  // well before the pause ends
-  const auto seen = std::chrono::steady_clock::now();
-  char text[64] = {};
-  ASSERT_GT(::read(fds[0], text, sizeof text - 1), 0);
-  waiting.get();
-  const auto done = std::chrono::steady_clock::now();
-
-  EXPECT_STREQ(text, "before the pause\n");
-  EXPECT_LT(seen - start, pause);
-  EXPECT_GE(done - start, pause);
-  ::close(fds[0]);
-  ::close(fds[1]);
+  wait1(state, console);
+  EXPECT_EQ(console.pauses(), 1);
+  EXPECT_EQ(output.stages, std::vector<std::string>{"before the pause\n"});
+  // The counters as a finished pause leaves them.
+  EXPECT_EQ(state.k, 1000);
+  EXPECT_EQ(state.k1, 100);
 }
 
 TEST(Wait1Test, PauseDoesNotUseTheProcessor) {

@@ -85,9 +85,9 @@ TEST(ModelFileTest, ReadsOnlyTheFirstLineAndKeepsTheFileOpen) {
   EXPECT_STREQ(state.card.data(), "ABCDEC12\n");
   EXPECT_TRUE(state.ck.is_open());
   // The file is left where the first line ended.
-  std::string rest;
-  std::getline(state.ck, rest);
-  EXPECT_EQ(rest, "second line");
+  char rest[32] = {};
+  EXPECT_EQ(state.ck.read(rest, sizeof rest - 1), 12u);
+  EXPECT_STREQ(rest, "second line\n");
 }
 
 TEST(ModelFileTest, StoresAtMost99Characters) {

@@ -18,8 +18,44 @@ constexpr double kDearestHouse = 400;  // thousands
 constexpr double kHighestRent = 2000;
 constexpr double kDearestCar = 60;  // thousands
 constexpr double kRentMonthsPerHouse = 120;
-constexpr double kThousand = 1000;
-constexpr double kPercent = 100;
+
+// How a question takes its answer.
+enum class Kind {
+  kYear,    // as kKept, then held to the years the model knows
+  kKept,    // read by request: a zero answer keeps the suggestion
+  kDirect,  // any number read is stored, zero included
+  kRate,    // as kDirect, asked in percent and stored as a growth factor
+  kRent,    // as kDirect, suggested as one 120th of the house price
+};
+
+struct Question {
+  const char* before;  // printed before the prompt
+  const char* prompt;  // shows the field's value as the suggestion
+  Single PlanState::*field;
+  Kind kind;
+  double highest;  // the limit; the year has its own range instead
+};
+
+// The questionnaire, in the order it is asked.
+constexpr Question kQuestions[] = {
+    {"\n", "Starting year (%4.0f) :", &PlanState::year, Kind::kYear, kLatestYear},
+    {"", "How old are you? (%3.0f years) :", &PlanState::age, Kind::kKept, kOldestAge},
+    {"", "How much have you already saved? $(%6.0f) :", &PlanState::startamt, Kind::kDirect,
+     kMostSaved},
+    {"", "What are your annual savings? $(%6.0f) :", &PlanState::annualsav, Kind::kDirect,
+     kMostAnnualSavings},
+    {"", "What interest do your savings earn? (%3.0f)%% :", &PlanState::interest, Kind::kRate,
+     kHighestInterest},
+    {"", "What is the inflation rate? (%3.0f)%% :", &PlanState::interest2, Kind::kRate,
+     kHighestInflation},
+    {"\n", "What do you spend for lunch? (%2.2f) :", &PlanState::lunch, Kind::kDirect,
+     kDearestLunch},
+    {"", "How much would you spend for a house today? $(%4.0f) :", &PlanState::house, Kind::kDirect,
+     kDearestHouse},
+    {"", "What would you spend for monthly rent? $(%6.0f) :", &PlanState::rent, Kind::kRent,
+     kHighestRent},
+    {"", "What would spend for a car? $(%3.0f) :", &PlanState::car, Kind::kDirect, kDearestCar},
+};
 
 // Reads one answer straight into `field`: any number is stored, zero
 // included; unreadable text leaves the field. False at the end of the input.
@@ -39,23 +75,44 @@ void limit(Console& console, Single& field, double highest) {
   }
 }
 
-// One question read directly: the prompt shows `field`, the answer replaces it.
-bool ask(Console& console, std::string_view prompt, Single& field, double highest) {
-  console.print(prompt, field);
-  if (!readdirect(console, field)) {
-    return false;
+// A year outside the model's range is replaced by the latest one.
+void checkyear(PlanState& state, Console& console) {
+  if (state.year > kLatestYear) {
+    console.print("This model is not valid after 1987\n");
+    console.print("Please order the advanced version.\n");
+    console.print("Years from 1968 to 1987 may be used \n");
+    state.year = kLatestYear;
   }
-  limit(console, field, highest);
-  return true;
+  if (state.year < kEarliestYear) {
+    console.print("This model is not valid before 1968\n");
+    console.print("Please order the advanced version.\n");
+    console.print("More recent values may be used \n");
+    state.year = kLatestYear;
+  }
 }
 
-// A rate: kept as a growth factor, shown and answered in percent.
-bool askrate(Console& console, std::string_view prompt, Single& factor, double highest) {
-  factor = (factor - 1) * kPercent;
-  if (!ask(console, prompt, factor, highest)) {
+// Asks one question and stores its answer. False at the end of the input.
+bool ask(PlanState& state, Console& console, const Question& question) {
+  Single& field = state.*question.field;
+  console.print(question.before);
+  if (question.kind == Kind::kRate) {
+    field = (field - 1) * kPercent;
+  } else if (question.kind == Kind::kRent) {
+    field = (state.house * kThousand) / kRentMonthsPerHouse;
+  }
+  console.print(question.prompt, field);
+  const bool kept = question.kind == Kind::kYear || question.kind == Kind::kKept;
+  if (!(kept ? request(state, console, field) : readdirect(console, field))) {
     return false;
   }
-  factor = factor / kPercent + 1;
+  if (question.kind == Kind::kYear) {
+    checkyear(state, console);
+  } else {
+    limit(console, field, question.highest);
+  }
+  if (question.kind == Kind::kRate) {
+    field = field / kPercent + 1;
+  }
   return true;
 }
 
@@ -79,55 +136,12 @@ void err(Console& console, double limit) {
 }
 
 bool getvals(PlanState& state, Console& console) {
-  console.print("\n");
-  console.print("Starting year (%4.0f) :", state.year);
-  if (!request(state, console, state.year)) {
-    return false;
-  }
-  if (state.year > kLatestYear) {
-    console.print("This model is not valid after 1987\n");
-    console.print("Please order the advanced version.\n");
-    console.print("Years from 1968 to 1987 may be used \n");
-    state.year = kLatestYear;
-  }
-  if (state.year < kEarliestYear) {
-    console.print("This model is not valid before 1968\n");
-    console.print("Please order the advanced version.\n");
-    console.print("More recent values may be used \n");
-    state.year = kLatestYear;
-  }
-
-  console.print("How old are you? (%3.0f years) :", state.age);
-  if (!request(state, console, state.age)) {
-    return false;
-  }
-  limit(console, state.age, kOldestAge);
-
-  if (!ask(console, "How much have you already saved? $(%6.0f) :", state.startamt, kMostSaved) ||
-      !ask(console, "What are your annual savings? $(%6.0f) :", state.annualsav,
-           kMostAnnualSavings) ||
-      !askrate(console, "What interest do your savings earn? (%3.0f)%% :", state.interest,
-               kHighestInterest) ||
-      !askrate(console, "What is the inflation rate? (%3.0f)%% :", state.interest2,
-               kHighestInflation)) {
-    return false;
+  for (const Question& question : kQuestions) {
+    if (!ask(state, console, question)) {
+      return false;
+    }
   }
   console.print("\n");
-
-  if (!ask(console, "What do you spend for lunch? (%2.2f) :", state.lunch, kDearestLunch) ||
-      !ask(console, "How much would you spend for a house today? $(%4.0f) :", state.house,
-           kDearestHouse)) {
-    return false;
-  }
-  // The suggested rent is one 120th of the house price.
-  state.rent = (state.house * kThousand) / kRentMonthsPerHouse;
-  if (!ask(console, "What would you spend for monthly rent? $(%6.0f) :", state.rent,
-           kHighestRent) ||
-      !ask(console, "What would spend for a car? $(%3.0f) :", state.car, kDearestCar)) {
-    return false;
-  }
-  console.print("\n");
-
   state.amt = state.startamt;
   state.oldamt = state.startamt;
   return true;

@@ -16,70 +16,72 @@ constexpr std::int16_t kLastYear = std::numeric_limits<std::int16_t>::max();
 
 constexpr double kLunchesPerYear = 1440;
 constexpr double kRentMonths = 8;
-constexpr double kThousand = 1000;
 constexpr double kCarYears = 2;
 constexpr double kHouseYears = 21;
 constexpr double kExpenseLoading = 1.31;
 constexpr double kRetirementExpenses = 0.72;
 
+// One year of the projection at the age `age`, all but its row.
+void projectyear(PlanState& state, double age) {
+  const bool retired = age > kRetirementAge;
+  if (retired) {
+    state.annualsav = 0.0;
+  }
+  state.oldamt = state.amt;
+  // The year's savings go in first and earn a full year's interest.
+  state.amt = state.amt + state.annualsav;
+  state.amt = state.amt * state.interest;
+  state.earnint = (state.amt - state.oldamt) - state.annualsav;
+  delta(state);
+  if (!retired) {
+    // A retired year's savings stay a plain 0, whatever the sign of the factor.
+    state.annualsav *= state.interest3;
+  }
+  state.lunch *= state.interest3;
+  state.house *= state.interest3;
+  state.car *= state.interest3;
+  state.rent *= state.interest3;
+  state.yearexp = ((((state.lunch * kLunchesPerYear) + (state.rent * kRentMonths)) +
+                    ((state.car * kThousand) / kCarYears)) +
+                   ((state.house * kThousand) / kHouseYears)) +
+                  state.annualsav;
+  state.yearexp *= kExpenseLoading;
+  if (retired) {
+    // The expenses are paid out of the savings; a working year's salary pays them.
+    state.yearexp *= kRetirementExpenses;
+    state.amt = state.amt - state.yearexp;
+    if (state.amt > 0) {
+      state.brokeat = 0.0;
+    }
+    if (state.amt < 0 && state.brokeat == 0) {
+      state.brokeat = age;
+    }
+  }
+  calcsal(state);
+  if (retired) {
+    state.gsinc = 0.0;
+  }
+}
+
 }  // namespace
+
+void printrow(const PlanState& state, double age, Console& console) {
+  console.print("%4.0f %2.0f %7.0f %7.0f ", state.year + state.j, age, state.amt,
+                state.amt - state.oldamt);
+  console.print("%7.0f %7.0f ", state.earnint, state.annualsav);
+  console.print("%5.2f %3.0f %2.0f %4.0f", state.lunch, state.house, state.car, state.rent);
+  console.print("%7.0f %3.0f\n", state.yearexp, state.gsinc);
+}
 
 void simulate(PlanState& state, Console& console) {
   console.print("     your  total  incre     ann  annual       *K  new mnth  exp  sal \n");
   console.print("year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n");
-  for (state.j = 1;; ++state.j) {
+  for (state.j = 1; state.age + state.j < kEndAge; ++state.j) {
     const double age = state.age + state.j;
-    if (!(age < kEndAge)) {
-      break;
-    }
-    const bool retired = age > kRetirementAge;
-    if (retired) {
-      state.annualsav = 0.0;
-    }
-    state.oldamt = state.amt;
-    // The year's savings go in first and earn a full year's interest.
-    state.amt = state.amt + state.annualsav;
-    state.amt = state.amt * state.interest;
-    state.earnint = (state.amt - state.oldamt) - state.annualsav;
-
-    delta(state);
-    if (!retired) {
-      // A retired year's savings stay a plain 0, whatever the sign of the factor.
-      state.annualsav *= state.interest3;
-    }
-    state.lunch *= state.interest3;
-    state.house *= state.interest3;
-    state.car *= state.interest3;
-    state.rent *= state.interest3;
-
-    state.yearexp = ((((state.lunch * kLunchesPerYear) + (state.rent * kRentMonths)) +
-                      ((state.car * kThousand) / kCarYears)) +
-                     ((state.house * kThousand) / kHouseYears)) +
-                    state.annualsav;
-    state.yearexp *= kExpenseLoading;
-    if (retired) {
-      // The expenses are paid out of the savings; a working year's salary pays them.
-      state.yearexp *= kRetirementExpenses;
-      state.amt = state.amt - state.yearexp;
-      if (state.amt > 0) {
-        state.brokeat = 0.0;
-      }
-      if (state.amt < 0 && state.brokeat == 0) {
-        state.brokeat = age;
-      }
-    }
-    calcsal(state);
-    if (retired) {
-      state.gsinc = 0.0;
-    }
-
-    console.print("%4.0f %2.0f %7.0f %7.0f ", state.year + state.j, age, state.amt,
-                  state.amt - state.oldamt);
-    console.print("%7.0f %7.0f ", state.earnint, state.annualsav);
-    console.print("%5.2f %3.0f %2.0f %4.0f", state.lunch, state.house, state.car, state.rent);
-    console.print("%7.0f %3.0f\n", state.yearexp, state.gsinc);
+    projectyear(state, age);
+    printrow(state, age, console);
     if (state.j == kLastYear) {
-      break;
+      break;  // the counter cannot count further
     }
   }
 }

@@ -13,6 +13,10 @@ namespace planner {
 // year counter's last value, 32767 years.
 void simulate(PlanState& state, Console& console);
 
+// Prints the table row of the year `state.j` at the age `age` from the
+// fields as that year has left them.
+void printrow(const PlanState& state, double age, Console& console);
+
 }  // namespace planner
 
 #endif  // PLANNER_SIMULATION_PROJECTION_H_

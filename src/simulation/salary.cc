@@ -6,7 +6,6 @@ namespace {
 
 constexpr double kFirstLoading = 1.06;
 constexpr double kSecondLoading = 1.07;
-constexpr double kThousand = 1000;
 
 struct Bracket {
   double above;  // the bracket holds the amounts above this one

@@ -16,8 +16,14 @@
 
 namespace {
 
+std::filesystem::path folder;
 std::filesystem::path valid_model;
 std::filesystem::path missing_model;
+
+void removefolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
 
 void require(bool holds, const char* what) {
   if (!holds) {
@@ -34,19 +40,22 @@ std::size_t count(const std::string& text, const std::string& part) {
   return found;
 }
 
-// The reader always makes progress: it consumes a character or reports the end.
+// The console always makes progress: it consumes a character or reports the end.
 void readall(const std::string& input) {
-  std::stringbuf in(input);
+  std::istringstream in(input);
+  std::ostringstream out;
+  planner::Console console(in, out);
+  std::streambuf& buffer = *in.rdbuf();
   for (;;) {
-    const std::streamsize before = in.in_avail();
+    const std::streamsize before = buffer.in_avail();
     double value = 0;
-    const planner::Answer answer = planner::readnumber(in, &value);
+    const planner::Answer answer = console.read(&value);
     if (answer == planner::Answer::kEnd) {
-      require(in.in_avail() <= 0 || in.sgetc() == std::stringbuf::traits_type::eof(),
+      require(buffer.in_avail() <= 0 || buffer.sgetc() == std::stringbuf::traits_type::eof(),
               "end reported before the end of the input");
       return;
     }
-    require(in.in_avail() < before, "an answer consumed nothing");
+    require(buffer.in_avail() < before, "an answer consumed nothing");
     require(answer != planner::Answer::kNumber || value == value, "a number read as NaN");
   }
 }
@@ -82,12 +91,13 @@ void runall(const std::string& input, const std::filesystem::path& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/planner-fuzz-XXXXXX";
-  const char* folder = mkdtemp(pattern);
-  require(folder != nullptr, "cannot make a temporary folder");
-  valid_model = std::filesystem::path(folder) / "MODEL.DAT";
+  std::string pattern = (std::filesystem::temp_directory_path() / "planner-fuzz-XXXXXX").string();
+  require(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
+  folder = pattern;
+  std::atexit(removefolder);
+  valid_model = folder / "MODEL.DAT";
   std::ofstream(valid_model) << "PLANNC\n";
-  missing_model = std::filesystem::path(folder) / "missing" / "MODEL.DAT";
+  missing_model = folder / "missing" / "MODEL.DAT";
   return 0;
 }
 

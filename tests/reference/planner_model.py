@@ -213,10 +213,7 @@ class Planner:
         self.print("                Use the information wisely.        \n")
         self.print("Remember, this is the MOST important program in the world.\n")
         self.print("   The internal model is superior to models used by  \n")
-        self.print(
-            "Quorvex Econometrics, Brandlemoor & Sisk, Tallowmere Forecasting."
-            " Thousands of factors are evaluated.\n"
-        )
+        self.print("Quorvex, Brandlemoor & Sisk, Tallowmere. Thousands of factors are evaluated.\n")
         self.print("Answer the questions with numbers that seem reasonable to YOU\n")
         self.print("Use the same format as the suggested value in parenthesis.   \n")
 

@@ -1,0 +1,151 @@
+#include "base/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "base/single.h"
+
+namespace planner {
+namespace {
+
+std::uint32_t bitsof(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+struct DecimalCase {
+  const char* text;
+  float single;
+};
+
+void PrintTo(const DecimalCase& c, std::ostream* out) {
+  *out << '"' << c.text << '"';
+}
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+// Each expected value is the largest single not above the decimal, worked
+// out with exact rational arithmetic.
+const DecimalCase kDecimalCases[] = {
+    {"0.1", 0x1.999998p-4f},
+    {"1", 1.0f},
+    {"16777217", 0x1p+24f},  // 2^24 + 1 lies between two singles
+    {"16777219", 0x1.000002p+24f},
+    {"16777217.0000000000000000000001", 0x1p+24f},
+    {"8388607.5", 0x1.fffffep+22f},
+    {"8388608.5", 0x1p+23f},
+    {"8388607.99999999999999999999999", 0x1.fffffep+22f},
+    // On a single, just below it, on the halfway point and just above.
+    {"1.00000011920928955078125", 0x1.000002p+0f},
+    {"1.00000011920928955078124", 1.0f},
+    {"1.000000059604644775390625", 1.0f},
+    {"1.000000059604644775390626", 1.0f},
+    {"1967.99999999999999999", 0x1.ebfffep+10f},
+    {"0.99999999999999999999", 0x1.fffffep-1f},
+    {"-0.99999999999999999999", -0x1.fffffep-1f},
+    {"3.2499999999999999", 0x1.9ffffep+1f},
+    // The top of the range, and beyond it.
+    {"3.40282346638528859811704183e38", 0x1.fffffcp+127f},
+    {"3.402823466385288598117041835e38", kLargest},
+    {"1e39", kLargest},
+    {"-1e39", -kLargest},
+    {"1e99999999999999999999999999999", kLargest},
+    // The bottom: the smallest single, the smallest normal one, and below.
+    {"1.40129846432481707092372958e-45", 0.0f},
+    {"1.40129846432481707092372959e-45", 0x1p-149f},
+    {"7.00649232162408535461864791e-46", 0.0f},
+    {"2.10194769648722560638559437e-45", 0x1p-149f},
+    {"1.17549435082228750796873653e-38", 0x1.fffffcp-127f},
+    {"1.17549435082228750796873654e-38", 0x1p-126f},
+    {"1e-46", 0.0f},
+    {"-1e-46", -0.0f},
+    {"1e-9999999999999999999999999999", 0.0f},
+    // Signs, points and exponents on their own.
+    {"-0", -0.0f},
+    {"-0.000", -0.0f},
+    {"-", 0.0f},
+    {"-.", 0.0f},
+    {".", 0.0f},
+    {"+", 0.0f},
+    {"12e", 12.0f},
+    {"12e-", 12.0f},
+    {".5e1", 5.0f},
+    {"25e-1", 2.5f},
+    {"000000000000000000000000000001", 1.0f},
+    {"1e000000000000000000000000000001", 10.0f},
+    {"1000000", 1000000.0f},
+    {"0.72", 0x1.70a3d6p-1f},
+};
+
+class DecimalTest : public testing::TestWithParam<DecimalCase> {};
+
+TEST_P(DecimalTest, GivesTheSingleTowardZero) {
+  const float single = decimaltosingle(GetParam().text);
+  EXPECT_EQ(bitsof(single), bitsof(GetParam().single))
+      << std::hexfloat << single << " instead of " << GetParam().single;
+}
+
+INSTANTIATE_TEST_SUITE_P(Decimals, DecimalTest, testing::ValuesIn(kDecimalCases));
+
+TEST(DecimalTest, TakesAtMost32Characters) {
+  EXPECT_EQ(decimaltosingle("111111111111111111111111111111112"),
+            decimaltosingle("11111111111111111111111111111111"));
+}
+
+#ifdef __GLIBC__
+// glibc's strtod rounds exactly in the current rounding mode: an oracle for
+// the test, which the program itself cannot rely on everywhere.
+float oracle(const std::string& text) {
+  const int mode = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  const double value = std::strtod(text.c_str(), nullptr);
+  std::fesetround(mode);
+  return narrow(value);
+}
+
+TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<std::uint32_t> anybits(0, 0x7f7fffff);
+  std::uniform_int_distribution<int> digits(1, 25);
+  std::uniform_int_distribution<int> nudge(0, 2);
+  for (int i = 0; i < 100000; ++i) {
+    float single = 0;
+    const std::uint32_t bits = anybits(random);
+    std::memcpy(&single, &bits, sizeof single);
+    // The single itself, or its halfway point to the next, written with a
+    // random number of digits, then its last digit moved down or up.
+    double value = single;
+    if (i % 2 == 1) {
+      value = (value + static_cast<double>(std::nextafter(single, kLargest))) / 2;
+    }
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                   digits(random))
+                         .ptr;
+    std::string decimal(text, end);
+    const std::size_t last = decimal.find('e') - 1;
+    if (nudge(random) == 0 && decimal[last] > '0') {
+      --decimal[last];
+    } else if (nudge(random) == 1 && decimal[last] < '9') {
+      ++decimal[last];
+    }
+    if (i % 3 == 0) {
+      decimal.insert(0, "-");
+    }
+    ASSERT_EQ(bitsof(decimaltosingle(decimal)), bitsof(oracle(decimal))) << decimal;
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace planner

@@ -1,0 +1,91 @@
+// Everything the planner asks of the operating system, in one place: the
+// standard streams, the model file, terminals and sleeping. The rest of the
+// program sees only the standard library and these few names.
+#ifndef PLANNER_BASE_PLATFORM_H_
+#define PLANNER_BASE_PLATFORM_H_
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+
+namespace planner {
+
+// A standard stream that failed: the program cannot go on talking to its
+// user. what() is the whole diagnostic, such as "cannot write standard
+// output: No space left on device".
+class StreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace platform {
+
+// The operating system the program was built for, as users call it.
+extern const char* const kName;
+
+// Makes the standard descriptors safe to use before anything is opened: a
+// closed standard error is opened on the null device, so that no file opened
+// later takes its place. Returns an empty text when standard input and output
+// are open, and otherwise the diagnostic, such as "standard input is closed".
+std::string preparestandardstreams();
+
+// True when standard output is a terminal, where a person watches the text.
+bool outputisterminal();
+
+// Writes one line of diagnostic to standard error, ignoring any failure.
+void reporterror(const std::string& line);
+
+// Waits for `duration` without using the processor.
+void sleep(std::chrono::milliseconds duration);
+
+// Standard input, read with the system's own calls: an interrupted read is
+// retried, a non-blocking one that has nothing yet is waited on, the end is
+// the end, and any other failure throws StreamError.
+class StandardInput : public std::streambuf {
+ protected:
+  int_type underflow() override;
+
+ private:
+  char buffer_[4096];
+};
+
+// Standard output, written with the system's own calls, in text mode where
+// the system has one: an interrupted or partial write is continued, a
+// non-blocking one that is full is waited on, and any failure throws
+// StreamError, so nothing is ever dropped unnoticed.
+class StandardOutput : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override { return 0; }  // nothing is held here
+};
+
+// A file opened for reading and kept open until the object goes.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Opens `path` for reading without ever blocking. Only a regular file is
+  // kept open; a folder, a device, a pipe or a socket of that name counts as
+  // a file that cannot be opened. Returns whether the file is open.
+  bool open(const std::filesystem::path& path);
+  bool is_open() const { return descriptor_ >= 0; }
+
+  // Reads up to `size` bytes into `data`; returns how many, 0 at the end of
+  // the file and also when it cannot be read.
+  std::size_t read(char* data, std::size_t size);
+
+ private:
+  int descriptor_ = -1;
+};
+
+}  // namespace platform
+}  // namespace planner
+
+#endif  // PLANNER_BASE_PLATFORM_H_
