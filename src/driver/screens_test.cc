@@ -154,6 +154,9 @@ TEST(Wait1Test, WritesOutThenPausesOnce) {
 }
 
 TEST(Wait1Test, PauseDoesNotUseTheProcessor) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::clock counts wall time on Windows, not processor time";
+#endif
   std::ostringstream out;
   std::istringstream in;
   Console console(in, out, std::chrono::milliseconds(200));
