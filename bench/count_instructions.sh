@@ -2,10 +2,19 @@
 # Counts the instructions one planning cycle of the real binary costs:
 # valgrind's callgrind on a run of 11 cycles minus a run of 1, divided by 10,
 # so that start-up is left out. With a second argument, fails when the count
-# is above it.
+# is above it. Fails, saying why, when a run fails or counts nothing.
 #
 #   count_instructions.sh PLANNER [LIMIT]
-set -eu
+set -euo pipefail
+shopt -s inherit_errexit
+[ $# -ge 1 ] || {
+  echo "usage: count_instructions.sh PLANNER [LIMIT]" >&2
+  exit 2
+}
+if [ ! -f "$1" ] || [ ! -x "$1" ]; then
+  echo "count_instructions.sh: $1 is not an executable file" >&2
+  exit 1
+fi
 planner=$(realpath "$1")
 limit=${2:-}
 folder=$(mktemp -d)
@@ -14,10 +23,28 @@ answers='1987 31 14000 3800 12 6 3.25 90 750 10'
 
 # total CYCLES: the instructions of a whole run answering CYCLES cycles.
 total() {
-  for _ in $(seq "$1"); do echo "$answers"; done >"$folder/answers"
+  local cycles=$1 status=0
+  for _ in $(seq "$cycles"); do echo "$answers"; done >"$folder/answers"
   (cd "$folder" && valgrind --tool=callgrind --callgrind-out-file="$folder/callgrind.out" \
-    "$planner" <"$folder/answers" >/dev/null 2>"$folder/valgrind.log")
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$folder/valgrind.log"
+    "$planner" <"$folder/answers" >"$folder/printed" 2>"$folder/valgrind.log") || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "count_instructions.sh: the run of $cycles cycles ended with status $status" >&2
+    tail -5 "$folder/valgrind.log" >&2
+    return 1
+  fi
+  local tables
+  tables=$(grep -c '^year age   savngs' "$folder/printed" || true)
+  if [ "$tables" -ne "$cycles" ]; then
+    echo "count_instructions.sh: the run of $cycles cycles printed $tables tables" >&2
+    return 1
+  fi
+  local count
+  count=$(sed -n 's/.*Collected : \([0-9][0-9]*\).*/\1/p' "$folder/valgrind.log")
+  if [ -z "$count" ]; then
+    echo "count_instructions.sh: valgrind counted nothing for $cycles cycles" >&2
+    return 1
+  fi
+  echo "$count"
 }
 
 one=$(total 1)

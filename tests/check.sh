@@ -1,22 +1,102 @@
 #!/usr/bin/env bash
-# Builds the planner and runs every test, four ways:
-#   1. g++ -O2, warnings as errors: unit tests, transcripts, the reference
-#      model, hostile input and the terminal test;
-#   2. g++ -O0 with AddressSanitizer and UndefinedBehaviorSanitizer: the same;
-#   3. clang++ -O2, warnings as errors: the same, so that no number depends
-#      on the compiler or the optimisation level;
-#   4. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
+# The whole test run, from a fresh Debian machine:
+#   0. installs what the machine lacks (apt-get, only for what is missing),
+#      then fails, naming it, if a tool is still missing: no test is skipped;
+#   1. style: clang-format and shellcheck over the tree;
+#   2. g++ -O2, warnings as errors: unit tests, transcripts, the reference
+#      model, the differential test, hostile input, failing surroundings,
+#      install, packages, the terminal, start-up and instruction count;
+#   3. g++ -O0 with AddressSanitizer and UndefinedBehaviorSanitizer: the same
+#      but the start-up and instruction counts;
+#   4. clang++ -O2, warnings as errors: the same as 2, so that no number
+#      depends on the compiler or the optimisation level;
+#   5. Linux i686, Linux aarch64 and Windows x86-64, cross-built and run under
+#      qemu-user and Wine: unit tests, transcripts and the differential test;
+#   6. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
-set -eu
+set -euo pipefail
+shopt -s inherit_errexit
 top=$(cd "$(dirname "$0")/.." && pwd)
 builds=${PLANNER_BUILD:-$top/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${PLANNER_FUZZ_SECONDS:-60}
+wine=/usr/lib/wine/wine64
 
 stage() {
   echo
   echo "=== $* ==="
 }
+
+# --- 0. What the run needs -------------------------------------------------
+
+# Each line: a check that succeeds when the tool is there, and its package.
+requirements=(
+  "command -v cmake|cmake"
+  "command -v make|make"
+  "command -v g++|g++"
+  "command -v clang++|clang"
+  "command -v clang-format|clang-format"
+  "command -v shellcheck|shellcheck"
+  "command -v tmux|tmux"
+  "command -v python3|python3"
+  "command -v groff|groff-base"
+  "command -v valgrind|valgrind"
+  "command -v git|git"
+  "command -v perl|perl-base"
+  "command -v gzip|gzip"
+  "command -v dpkg-deb|dpkg"
+  "test -x /usr/bin/time|time"
+  "test -f /usr/include/gtest/gtest.h|libgtest-dev"
+  "test -f /usr/src/googletest/CMakeLists.txt|googletest"
+  "test -f /usr/include/benchmark/benchmark.h|libbenchmark-dev"
+  "clang_runtime|libclang-rt-dev"
+  "command -v i686-linux-gnu-g++|g++-i686-linux-gnu"
+  "command -v aarch64-linux-gnu-g++|g++-aarch64-linux-gnu"
+  "command -v x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64"
+  "command -v qemu-i386|qemu-user"
+  "command -v qemu-aarch64|qemu-user"
+  "test -x $wine|wine64"
+)
+
+# clang's runtime for the sanitizers and libFuzzer links a fuzz target.
+clang_runtime() {
+  command -v clang++ >/dev/null 2>&1 || return 1
+  local probe
+  probe=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+    >"$probe/probe.cc"
+  local status=0
+  clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cc" -o "$probe/probe" \
+    >/dev/null 2>&1 || status=1
+  rm -rf "$probe"
+  return $status
+}
+
+# missing: the packages of the tools that are not there, one a line.
+missing() {
+  local requirement
+  for requirement in "${requirements[@]}"; do
+    if ! eval "${requirement%|*}" >/dev/null 2>&1; then
+      echo "${requirement#*|}"
+    fi
+  done | sort -u
+}
+
+mapfile -t packages < <(missing)
+if [ ${#packages[@]} -gt 0 ]; then
+  echo "installing: ${packages[*]}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${packages[@]}"
+  mapfile -t packages < <(missing)
+  if [ ${#packages[@]} -gt 0 ]; then
+    echo "still missing after installing, so tests would be skipped: ${packages[*]}"
+    exit 1
+  fi
+fi
+
+# --- The steps -------------------------------------------------------------
 
 # build_and_test FOLDER CMAKE_ARGS...: configures, builds and runs ctest.
 build_and_test() {
@@ -27,28 +107,76 @@ build_and_test() {
   (cd "$folder" && ctest --output-on-failure -j "$jobs")
 }
 
+# require_tests FOLDER NAME...: fails unless ctest in FOLDER has every test NAME.
+require_tests() {
+  local folder=$1
+  shift
+  local listed name
+  listed=$(cd "$folder" && ctest -N)
+  for name in "$@"; do
+    if ! grep -qE "Test +#[0-9]+: $name\$" <<<"$listed"; then
+      echo "the test $name is missing from $folder"
+      exit 1
+    fi
+  done
+}
+
+native_tests=(differential transcripts.agree_with_reference_model hostile_input
+  failing_surroundings install package piped_cycles_run_at_full_speed manual_page terminal)
+measured_tests=(startup instructions_per_cycle)
+
+stage "style: clang-format and shellcheck"
+mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')
+(cd "$top" && clang-format --dry-run -Werror "${sources[@]}")
+mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run)
+(cd "$top" && shellcheck "${scripts[@]}")
+echo "${#sources[@]} C++ files formatted, ${#scripts[@]} shell scripts clean"
+
 stage "g++ -O2"
+CXX=g++ cmake -S "$top" -B "$builds" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON >/dev/null
+require_tests "$builds" "${native_tests[@]}" "${measured_tests[@]}"
 CXX=g++ build_and_test "$builds" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
 
 stage "g++ -O0 with AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  CXX=g++ build_and_test "$builds/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPLANNER_WERROR=ON \
-  -DPLANNER_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+CXX=g++ cmake -S "$top" -B "$builds/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPLANNER_WERROR=ON \
+  -DPLANNER_SANITIZE=ON >/dev/null
+require_tests "$builds/sanitize" "${native_tests[@]}"
+build_and_test "$builds/sanitize"
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "clang++ -O2"
-CXX=clang++ build_and_test "$builds/clang" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
+CXX=clang++ cmake -S "$top" -B "$builds/clang" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON \
+  >/dev/null
+require_tests "$builds/clang" "${native_tests[@]}" "${measured_tests[@]}"
+build_and_test "$builds/clang"
+
+# Wine keeps its settings in a folder of the build's own, made once here.
+export WINEPREFIX=$builds/wine WINEDEBUG=-all
+if [ ! -d "$WINEPREFIX" ]; then
+  "$wine" wineboot --init >/dev/null 2>&1
+fi
+trap '[ -x /usr/lib/wine/wineserver64 ] && /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true' EXIT
+for target in i686-linux-gnu aarch64-linux-gnu x86_64-w64-mingw32; do
+  stage "$target, under its emulator"
+  cmake -S "$top" -B "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON >/dev/null
+  require_tests "$builds/$target" unit_tests differential
+  build_and_test "$builds/$target"
+done
 
 stage "fuzzing for $fuzz_seconds s"
 CXX=clang++ cmake -S "$top" -B "$builds/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLANNER_WERROR=ON -DPLANNER_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$builds/fuzz" -j "$jobs" --target planner_fuzz
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+corpus=$builds/fuzz/corpus
+rm -rf "$corpus"
+mkdir -p "$corpus"
 cp "$top"/tests/fuzz/corpus/* "$corpus"/
 "$builds/fuzz/planner_fuzz" -max_total_time="$fuzz_seconds" -max_len=512 -timeout=30 \
-  -print_final_stats=1 "$corpus" 2>"$builds/fuzz/fuzz.log" || {
+  -artifact_prefix="$builds/fuzz/" -print_final_stats=1 "$corpus" 2>"$builds/fuzz/fuzz.log" || {
   tail -50 "$builds/fuzz/fuzz.log"
-  echo "fuzzing found a failure"
+  echo "fuzzing found a failure; the input is in $builds/fuzz/"
   exit 1
 }
 grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$builds/fuzz/fuzz.log"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks every expected transcript against the independent reference model,
 # so an expected file can never merely record what the program printed.
-set -u
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 failed=0
 for answers in "$here"/transcripts/*.in; do
   case=${answers%.in}
   model=()
-  [ -f "$case.model" ] && model=("$case.model")
+  if [ -f "$case.model" ]; then
+    model=("$case.model")
+  fi
   if ! python3 "$here/reference/planner_model.py" "$answers" "${model[@]}" | cmp -s - "$case.out"; then
     echo "$(basename "$case"): the reference model does not print $case.out"
     failed=1

@@ -4,7 +4,7 @@
 # error.
 #
 #   hostile_input.sh PLANNER
-set -u
+set -euo pipefail
 planner=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 folder=$(mktemp -d)
@@ -14,9 +14,9 @@ failed=0
 # check NAME SECONDS: runs the planner on $folder/NAME.in.
 check() {
   local name=$1 seconds=$2
-  local started=$SECONDS
-  (cd "$folder" && timeout "$seconds" "$planner" <"$folder/$name.in" >"$folder/$name.out" 2>"$folder/$name.err")
-  local status=$?
+  local started=$SECONDS status=0
+  (cd "$folder" && timeout "$seconds" "$planner" <"$folder/$name.in" >"$folder/$name.out" 2>"$folder/$name.err") ||
+    status=$?
   if [ "$status" -ne 0 ]; then
     echo "$name: status $status (124 means it did not end within $seconds s)"
     failed=1
@@ -37,13 +37,17 @@ check random_bytes 10
 head -c 100000 /dev/zero >"$folder/nul_bytes.in"
 check nul_bytes 10
 
-{ head -c 1000000 /dev/zero | tr '\0' 'a'; echo; echo 1987 31; } >"$folder/million_letters.in"
+{
+  head -c 1000000 /dev/zero | tr '\0' 'a'
+  echo
+  echo 1987 31
+} >"$folder/million_letters.in"
 check million_letters 10
 
 # The table stops at the year counter's last value instead of running on.
 printf '0 -1e30 14000 3800 12 6 3.25 90 750 10\n0 -40000 0 0 0 0 0 0 0 0\n' >"$folder/very_negative_age.in"
 check very_negative_age 30
-rows=$(grep -c '^ *[0-9-][0-9]* ' "$folder/very_negative_age.out")
+rows=$(grep -c '^ *[0-9-][0-9]* ' "$folder/very_negative_age.out" || true)
 if [ "$rows" -ne $((2 * 32767)) ]; then
   echo "very_negative_age: $rows rows, expected two tables of 32767"
   failed=1

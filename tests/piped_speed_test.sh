@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Scripted use runs at full speed: 200 cycles of answers piped from a file
+# into a file take about the time the computation takes, with no pause,
+# and print the same as the same answers do.
+#
+#   piped_speed_test.sh PLANNER
+set -euo pipefail
+shopt -s inherit_errexit
+planner=$(realpath "$1")
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+limit_ms=3000  # the computation takes milliseconds; 200 cycles of pauses took 80 s
+
+for _ in $(seq 200); do
+  echo "1987 31 14000 3800 12 6 3.25 90 750 10"
+done >"$folder/answers"
+
+started=$(date +%s%N)
+(cd "$folder" && "$planner" <"$folder/answers" >"$folder/tables")
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+
+tables=$(grep -c '^year age   savngs' "$folder/tables")
+if [ "$tables" -ne 200 ]; then
+  echo "$tables tables instead of 200"
+  exit 1
+fi
+if [ "$elapsed_ms" -gt "$limit_ms" ]; then
+  echo "200 piped cycles took $elapsed_ms ms, more than $limit_ms ms"
+  exit 1
+fi
+echo "200 piped cycles in $elapsed_ms ms"

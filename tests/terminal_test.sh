@@ -4,14 +4,17 @@
 # table and the next cycle's first prompt, and ends the program with Ctrl-C.
 #
 #   terminal_test.sh PLANNER
-set -u
+set -euo pipefail
+shopt -s inherit_errexit
 planner=$(realpath "$1")
 folder=$(mktemp -d)
 socket="$folder/tmux.socket"
 export TERM=${TERM:-xterm}
-[ "$TERM" = dumb ] && export TERM=xterm
+if [ "$TERM" = dumb ]; then
+  export TERM=xterm
+fi
 cleanup() {
-  tmux -S "$socket" kill-server >/dev/null 2>&1
+  tmux -S "$socket" kill-server >/dev/null 2>&1 || true
   rm -rf "$folder"
 }
 trap cleanup EXIT
@@ -31,7 +34,7 @@ screen() {
 wait_for() {
   local text=$1 count=${2:-1}
   for _ in $(seq 200); do
-    if [ "$(screen | grep -cF -- "$text")" -ge "$count" ]; then
+    if [ "$(screen | grep -cF -- "$text" || true)" -ge "$count" ]; then
       return 0
     fi
     sleep 0.05

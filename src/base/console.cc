@@ -90,12 +90,37 @@ bool extend(NumberState* state, int c) {
   return false;
 }
 
-}  // namespace
+// The characters of the answers in a stream buffer. Before it waits for the
+// system to deliver more, it has the console, if there is one, write out
+// everything printed, so that a prompt is visible while the user types; as
+// long as the answers are at hand, the text is held and written in large
+// pieces.
+class Characters {
+ public:
+  Characters(std::streambuf& in, Console* console) : in_(in), console_(console) {}
 
-Answer readnumber(std::streambuf& in, double* value) {
-  int c = in.sgetc();
+  int peek() {
+    if (console_ != nullptr && in_.in_avail() <= 0) {
+      console_->flush();
+    }
+    return in_.sgetc();
+  }
+
+  // Takes the character peeked at and peeks at the one after it.
+  int next() {
+    in_.sbumpc();
+    return peek();
+  }
+
+ private:
+  std::streambuf& in_;
+  Console* console_;
+};
+
+Answer scan(Characters& in, double* value) {
+  int c = in.peek();
   while (c != Traits::eof() && iswhite(c)) {
-    c = in.snextc();
+    c = in.next();
   }
   if (c == Traits::eof()) {
     return Answer::kEnd;
@@ -105,13 +130,20 @@ Answer readnumber(std::streambuf& in, double* value) {
   NumberState state = NumberState::kStart;
   while (length < kMaxAnswerLength && c != Traits::eof() && extend(&state, c)) {
     text[length++] = static_cast<char>(c);
-    c = in.snextc();
+    c = in.next();
   }
   if (length == 0) {
     return Answer::kNoNumber;
   }
   *value = decimaltosingle(std::string_view(text, length));
   return Answer::kNumber;
+}
+
+}  // namespace
+
+Answer readnumber(std::streambuf& in, double* value) {
+  Characters characters(in, nullptr);
+  return scan(characters, value);
 }
 
 Console::Console(std::istream& in, std::ostream& out, std::chrono::milliseconds pause)
@@ -129,16 +161,20 @@ Console::~Console() {
 }
 
 Answer Console::read(double* value) {
-  flush();
+  if (failed_) {
+    failwriting();
+  }
   std::streambuf* buffer = in_.rdbuf();
   if (buffer == nullptr) {
+    flush();
     return Answer::kEnd;
   }
-  const Answer answer = readnumber(*buffer, value);
+  Characters characters(*buffer, this);
+  const Answer answer = scan(characters, value);
   if (answer == Answer::kNoNumber) {
-    int c = buffer->sgetc();
+    int c = characters.peek();
     while (c != Traits::eof() && c != '\n') {
-      c = buffer->snextc();
+      c = characters.next();
     }
     if (c == '\n') {
       buffer->sbumpc();
@@ -156,8 +192,11 @@ void Console::flush() {
 }
 
 void Console::pause() {
-  flush();
+  if (failed_) {
+    failwriting();
+  }
   if (pause_.count() > 0) {
+    flush();
     platform::sleep(pause_);
   }
   ++pauses_;

@@ -37,15 +37,16 @@ inline constexpr std::size_t kMaxAnswerLength = 32;
 Answer readnumber(std::streambuf& in, double* value);
 
 // Text out and answers in, over streams passed in. Output is held in the
-// console and written out whenever the program is about to wait: before every
-// read, at every flush and at every pause, so a prompt is visible while the
-// user types.
+// console and written out whenever the program is about to wait: before a
+// read has to wait for the input, at every flush and at every pause, so a
+// prompt is visible while the user types. Answers already at hand are read
+// without writing out, so scripted use writes its text in large pieces.
 //
 // When the output cannot take the text, or the input cannot be read, the
 // console throws StreamError; it then writes nothing more.
 class Console {
  public:
-  // `pause` is how long each pause lasts: nothing at all when it is zero.
+  // `pause` is how long each pause lasts: with zero, pauses only count.
   Console(std::istream& in, std::ostream& out,
           std::chrono::milliseconds pause = std::chrono::milliseconds(0));
   Console(const Console&) = delete;
@@ -71,7 +72,7 @@ class Console {
   void flush();
 
   // Writes out everything printed, then waits for the pause, so that the
-  // text appears in stages.
+  // text appears in stages. With a zero pause, only counts.
   void pause();
 
   // How many pauses there have been.

@@ -214,15 +214,40 @@ TEST(ConsoleTest, OutputThatFailsEndsTheRunAtOnce) {
   std::istringstream in("1 2 3\n");
   Console console(in, out);
   console.print("What interest do your savings earn? (%3.0f)%% :", 12.0);
-  double value = 0;
   try {
-    console.read(&value);
+    console.flush();
     FAIL() << "a failed write went unnoticed";
   } catch (const StreamError& error) {
     EXPECT_STREQ(error.what(), "cannot write standard output: Input/output error");
   }
   EXPECT_EQ(full.taken, "What inter");
+  // Nothing more is read, paused or written.
+  double value = 0;
+  EXPECT_THROW(console.read(&value), StreamError);
   EXPECT_EQ(in.tellg(), 0) << "read after the output had failed";
+  EXPECT_THROW(console.pause(), StreamError);
+  EXPECT_EQ(console.pauses(), 0);
+}
+
+TEST(ConsoleTest, PromptIsWrittenOutWhenTheReadMustWait) {
+  // The answers of one line are at hand; the prompts after them are held
+  // until the input has to be waited for.
+  std::ostringstream out;
+  WatchedInput input("1987 31\n", out);
+  std::istream in(&input);
+  Console console(in, out);
+  double value = 0;
+  console.print("Starting year (%4.0f) :", 1987.0);
+  ASSERT_EQ(console.read(&value), Answer::kNumber);
+  console.print("How old are you? (%3.0f years) :", 31.0);
+  ASSERT_EQ(console.read(&value), Answer::kNumber);
+  console.print("How much have you already saved? $(%6.0f) :", 14000.0);
+  ASSERT_EQ(console.read(&value), Answer::kEnd);
+  EXPECT_EQ(input.seen, (std::vector<std::string>{
+                            "Starting year (1987) :",
+                            "Starting year (1987) :How old are you? ( 31 years) :"
+                            "How much have you already saved? $( 14000) :",
+                        }));
 }
 
 TEST(ConsoleTest, FlushThatFailsIsAFailure) {
@@ -243,7 +268,7 @@ TEST(ConsoleTest, PauseWritesOutAndCounts) {
   StagedOutput output;
   std::ostream out(&output);
   std::istringstream in;
-  Console console(in, out);
+  Console console(in, out, kStagedPause);
   console.print("one\n");
   console.pause();
   console.print("two\n");

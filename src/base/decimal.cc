@@ -21,6 +21,8 @@ constexpr int kAboveRange = 39;
 constexpr int kBelowRange = -45;
 // Enough significant digits for a first guess far closer than a single's step.
 constexpr int kGuessDigits = 19;
+// Whole numbers of up to seven digits are below 2^24: every one is a single.
+constexpr int kExactWholeDigits = 7;
 
 constexpr std::uint32_t kLargestSingleBits = 0x7f7fffff;
 constexpr std::uint32_t kFractionBits = 23;
@@ -213,7 +215,16 @@ float decimaltosingle(std::string_view text) {
   if (number.count == 0) {
     return number.negative && number.anydigit ? -0.0f : 0.0f;
   }
-  if (number.count + number.exponent > kAboveRange) {
+  if (number.exponent >= 0 && number.count + number.exponent <= kExactWholeDigits) {
+    std::uint32_t whole = 0;
+    for (int i = 0; i < number.count; ++i) {
+      whole = whole * 10 + number.digits[i];
+    }
+    for (int i = 0; i < number.exponent; ++i) {
+      whole *= 10;
+    }
+    magnitude = static_cast<float>(whole);
+  } else if (number.count + number.exponent > kAboveRange) {
     magnitude = std::numeric_limits<float>::max();
   } else if (number.count + number.exponent > kBelowRange) {
     Wide digits;

@@ -13,8 +13,10 @@ namespace {
 constexpr int kMaxPrecision = 100;
 constexpr int kMaxWidth = 1000;
 constexpr int kDefaultPrecision = 6;
-// Room for the 309 digits of the largest double, a sign, a point and the decimals.
-constexpr std::size_t kBufferSize = 320 + kMaxPrecision;
+// Room for the 309 digits of the largest double, a sign, a point and the
+// decimals, and in front of them for the blanks of the widest field.
+constexpr std::size_t kDigitsRoom = 320 + kMaxPrecision;
+constexpr std::size_t kFieldRoom = kMaxWidth + kDigitsRoom;
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1000, 10000};
 // Multiplying by 10^p multiplies by 2^p (exact) and by 5^p, which needs this
@@ -66,6 +68,102 @@ int parsecount(std::string_view text, std::size_t* at, int largest) {
   return count;
 }
 
+// Writes `number` in decimal, with at least `least` digits (leading zeros),
+// so that it ends just before `end`; returns where it begins. Two digits at
+// a time: the table rows are mostly numbers of four to seven digits.
+char* writedigits(std::uint64_t number, char* end, int least) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* begin = end;
+  while (number >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(number % 100) * 2;
+    number /= 100;
+    *--begin = kPairs[pair + 1];
+    *--begin = kPairs[pair];
+  }
+  if (number >= 10) {
+    const std::size_t pair = static_cast<std::size_t>(number) * 2;
+    *--begin = kPairs[pair + 1];
+    *--begin = kPairs[pair];
+  } else {
+    *--begin = static_cast<char>('0' + number);
+  }
+  while (end - begin < least) {
+    *--begin = '0';
+  }
+  return begin;
+}
+
+// Formats `value` as "%W.Pf" does (see appendfixed) inside `field` and
+// returns the text; `precision` is within 0..100, `width` within 0..1000.
+std::string_view formatfixed(char (&field)[kFieldRoom], double value, int width, int precision) {
+  char* const digits = field + kMaxWidth;
+  char* begin = digits;
+  char* end = field + kFieldRoom;
+  std::uint64_t scaled = 0;
+  if (roundscaled(std::fabs(value), precision, &scaled)) {
+    begin = end;
+    if (precision > 0) {
+      const auto unit = static_cast<std::uint64_t>(kPowersOfTen[precision]);
+      begin = writedigits(scaled % unit, begin, precision);
+      *--begin = '.';
+      scaled /= unit;
+    }
+    begin = writedigits(scaled, begin, 1);
+    if (std::signbit(value)) {
+      *--begin = '-';
+    }
+  } else {
+    end = std::to_chars(digits, end, value, std::chars_format::fixed, precision).ptr;
+  }
+  while (end - begin < width) {
+    *--begin = ' ';
+  }
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// Gathers the pieces of one formatted text, so that the string grows once
+// for the whole text, not once a piece.
+class Batch {
+ public:
+  explicit Batch(std::string& out) : out_(out) {}
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  ~Batch() { out_.append(data_, size_); }
+
+  void add(char c) {
+    if (size_ == sizeof data_) {
+      spill();
+    }
+    data_[size_++] = c;
+  }
+
+  void add(std::string_view piece) {
+    if (piece.size() > sizeof data_ - size_) {
+      spill();
+      if (piece.size() > sizeof data_) {
+        out_.append(piece);
+        return;
+      }
+    }
+    for (const char c : piece) {
+      data_[size_++] = c;
+    }
+  }
+
+ private:
+  void spill() {
+    out_.append(data_, size_);
+    size_ = 0;
+  }
+
+  std::string& out_;
+  char data_[256];
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 void appendfixed(std::string& out, double value, int width, int precision) {
@@ -75,50 +173,26 @@ void appendfixed(std::string& out, double value, int width, int precision) {
   if (precision < 0) {
     precision = 0;
   }
-  char buffer[kBufferSize];
-  char* begin = buffer;
-  char* end = buffer + kBufferSize;
-  std::uint64_t scaled = 0;
-  if (roundscaled(std::fabs(value), precision, &scaled)) {
-    begin = end;
-    for (int i = 0; i < precision; ++i) {
-      *--begin = static_cast<char>('0' + scaled % 10);
-      scaled /= 10;
-    }
-    if (precision > 0) {
-      *--begin = '.';
-    }
-    do {
-      *--begin = static_cast<char>('0' + scaled % 10);
-      scaled /= 10;
-    } while (scaled != 0);
-    if (std::signbit(value)) {
-      *--begin = '-';
-    }
-  } else {
-    end = std::to_chars(buffer, end, value, std::chars_format::fixed, precision).ptr;
+  if (width > kMaxWidth) {
+    width = kMaxWidth;
   }
-  const std::size_t length = static_cast<std::size_t>(end - begin);
-  if (width > 0 && length < static_cast<std::size_t>(width)) {
-    out.append(static_cast<std::size_t>(width) - length, ' ');
-  }
-  out.append(begin, length);
+  char field[kFieldRoom];
+  out.append(formatfixed(field, value, width, precision));
 }
 
 void appendformat(std::string& out, std::string_view format, const double* values,
                   std::size_t count) {
+  Batch text(out);
   std::size_t used = 0;
   std::size_t at = 0;
   while (at < format.size()) {
-    const std::size_t percent = format.find('%', at);
-    if (percent == std::string_view::npos) {
-      out.append(format.substr(at));
-      return;
+    if (format[at] != '%') {
+      text.add(format[at++]);
+      continue;
     }
-    out.append(format.substr(at, percent - at));
-    at = percent + 1;
+    const std::size_t percent = at++;
     if (at < format.size() && format[at] == '%') {
-      out.push_back('%');
+      text.add('%');
       ++at;
       continue;
     }
@@ -131,10 +205,11 @@ void appendformat(std::string& out, std::string_view format, const double* value
     if (at < format.size() && format[at] == 'f') {
       ++at;
       if (used < count) {
-        appendfixed(out, values[used++], width, precision);
+        char field[kFieldRoom];
+        text.add(formatfixed(field, values[used++], width, precision));
       }
     } else {
-      out.append(format.substr(percent, at - percent));
+      text.add(format.substr(percent, at - percent));
     }
   }
 }

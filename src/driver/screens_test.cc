@@ -27,7 +27,7 @@ TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
   StagedOutput output;
   std::ostream out(&output);
   std::istringstream in;
-  Console console(in, out);
+  Console console(in, out, kStagedPause);
   PlanState state;
   state.cadjust = 1000;
   intro(state, console, folder.path() / "MODEL.DAT");
@@ -88,7 +88,7 @@ TEST(PrtasumTest, SummaryOfTheSuggestedAnswers) {
   StagedOutput output;
   std::ostream out(&output);
   std::istringstream in;
-  Console console(in, out);
+  Console console(in, out, kStagedPause);
   PlanState state;
   answersuggested(state);
   prtasum(state, console);
@@ -142,7 +142,7 @@ TEST(Wait1Test, WritesOutThenPausesOnce) {
   StagedOutput output;
   std::ostream out(&output);
   std::istringstream in;
-  Console console(in, out);
+  Console console(in, out, kStagedPause);
   PlanState state;
   console.print("before the pause\n");
   wait1(state, console);

@@ -2,6 +2,7 @@
 #ifndef PLANNER_TESTING_TEST_UTIL_H_
 #define PLANNER_TESTING_TEST_UTIL_H_
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -26,6 +27,9 @@ struct FakeTerminal {
   std::ostringstream out;
   Console console;
 };
+
+// The shortest pause, for a console whose output is watched in stages.
+inline constexpr std::chrono::milliseconds kStagedPause{1};
 
 // An output buffer that cuts what it receives into stages, one at every
 // flush: what a user would have seen appear at once.

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The planner in scripted use against the reference model: CYCLES (10,000)
+# cycles of answers piped from a file through the built planner into a file,
+# then the same answers through the reference model, in one run. Prints the
+# cycles per second of each and their ratio, and checks that both printed the
+# same. The planner's time is the best of three runs.
+#
+#   batch_benchmark.sh PLANNER [CYCLES]
+set -euo pipefail
+shopt -s inherit_errexit
+planner=$(realpath "$1")
+cycles=${2:-10000}
+here=$(cd "$(dirname "$0")" && pwd)
+model=$here/../tests/reference/planner_model.py
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+
+# Plans a user might compare, in turn.
+plans=(
+  "1987 31 14000 3800 12 6 3.25 90 750 10"
+  "1980 24 71329.32 9933.57 5.81 6.74 14.88 109 1654 34"
+  "1975 45 250000 12000 7.5 4.2 8.50 300 1500 25"
+  "1968 55 0 0 3 9 5 60 400 8"
+  "1986 18 1200.50 2400 15 12 2.75 150 900 12"
+)
+for ((i = 0; i < cycles; i++)); do
+  echo "${plans[i % ${#plans[@]}]}"
+done >"$folder/answers"
+
+now() { date +%s%N; }
+
+best=
+for _ in 1 2 3; do
+  started=$(now)
+  (cd "$folder" && "$planner" <"$folder/answers" >"$folder/planner.out")
+  elapsed=$(($(now) - started))
+  if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then
+    best=$elapsed
+  fi
+done
+started=$(now)
+python3 "$model" "$folder/answers" >"$folder/model.out"
+model_elapsed=$(($(now) - started))
+
+cmp -s "$folder/planner.out" "$folder/model.out" || {
+  echo "the planner and the reference model printed different tables"
+  exit 1
+}
+python3 - "$cycles" "$best" "$model_elapsed" <<'PY'
+import sys
+cycles, planner_ns, model_ns = (int(x) for x in sys.argv[1:])
+planner_rate = cycles / (planner_ns / 1e9)
+model_rate = cycles / (model_ns / 1e9)
+print("planner:         %d cycles in %.3f s, %.0f cycles a second" % (cycles, planner_ns / 1e9, planner_rate))
+print("reference model: %d cycles in %.3f s, %.0f cycles a second" % (cycles, model_ns / 1e9, model_rate))
+print("the planner is %.0f times as fast" % (planner_rate / model_rate))
+PY
