@@ -69,9 +69,9 @@ TEST(SingleTest, ReadsWidenSoArithmeticIsDouble) {
 
 TEST(SingleTest, StoresNarrowTowardZero) {
   Single field;
-  EXPECT_EQ(static_cast<double>(field), 0.0);
+  EXPECT_EQ(field, 0.0);
   field = 1.12;
-  EXPECT_EQ(static_cast<double>(field), static_cast<double>(0x1.1eb85p+0f));
+  EXPECT_EQ(field, static_cast<double>(0x1.1eb85p+0f));
   Single scaled(1.0);
   scaled *= 1.12;
   EXPECT_EQ(static_cast<double>(scaled), static_cast<double>(0x1.1eb85p+0f));

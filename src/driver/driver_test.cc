@@ -80,7 +80,7 @@ TEST_F(DriverTest, EveryCycleStartsFromTheSuggestions) {
                 "What would you spend for monthly rent? $(   750) :What would spend for a car? $( "
                 "10) :\n",
             }));
-  EXPECT_EQ(static_cast<double>(state.cadjust), 700);
+  EXPECT_EQ(state.cadjust, 700);
 }
 
 TEST_F(DriverTest, SecondCycleContinuesTheRandomSequence) {
@@ -100,7 +100,7 @@ TEST_F(DriverTest, AdviceCarriesOverWhileTheBalanceStaysZero) {
   EXPECT_EQ(lines(printed, "Reduce"), (std::vector<std::string>{advice, advice}));
   EXPECT_EQ(lines(printed, "Rerun"),
             (std::vector<std::string>{"Rerun the simulation\n", "Rerun the simulation\n"}));
-  EXPECT_EQ(static_cast<double>(state.brokeat), 61);
+  EXPECT_EQ(state.brokeat, 61);
 }
 
 TEST_F(DriverTest, LastingMoneyGivesNoAdvice) {

@@ -28,22 +28,22 @@ TEST(InitvalTest, LoadsTheSuggestionsOnly) {
   state.temp = 8;
   state.amt = -5;
   initval(state);
-  EXPECT_EQ(static_cast<double>(state.year), 1987.0);
-  EXPECT_EQ(static_cast<double>(state.age), 31.0);
-  EXPECT_EQ(static_cast<double>(state.startamt), 14000.0);
-  EXPECT_EQ(static_cast<double>(state.annualsav), 3800.0);
-  EXPECT_EQ(static_cast<double>(state.interest), static_cast<double>(0x1.1eb85p+0f));  // below 1.12
-  EXPECT_EQ(static_cast<double>(state.interest2), static_cast<double>(0x1.0f5c28p+0f));
-  EXPECT_EQ(static_cast<double>(state.lunch), 3.25);
-  EXPECT_EQ(static_cast<double>(state.house), 90.0);
-  EXPECT_EQ(static_cast<double>(state.car), 10.0);
-  EXPECT_EQ(static_cast<double>(state.rent), 700.0);
+  EXPECT_EQ(state.year, 1987.0);
+  EXPECT_EQ(state.age, 31.0);
+  EXPECT_EQ(state.startamt, 14000.0);
+  EXPECT_EQ(state.annualsav, 3800.0);
+  EXPECT_EQ(state.interest, static_cast<double>(0x1.1eb85p+0f));  // below 1.12
+  EXPECT_EQ(state.interest2, static_cast<double>(0x1.0f5c28p+0f));
+  EXPECT_EQ(state.lunch, 3.25);
+  EXPECT_EQ(state.house, 90.0);
+  EXPECT_EQ(state.car, 10.0);
+  EXPECT_EQ(state.rent, 700.0);
   // What carries over from one cycle to the next is left alone.
-  EXPECT_EQ(static_cast<double>(state.brokeat), 61.0);
-  EXPECT_EQ(static_cast<double>(state.cadjust), 700.0);
+  EXPECT_EQ(state.brokeat, 61.0);
+  EXPECT_EQ(state.cadjust, 700.0);
   EXPECT_EQ(state.seed, 12345u);
-  EXPECT_EQ(static_cast<double>(state.temp), 8.0);
-  EXPECT_EQ(static_cast<double>(state.amt), -5.0);
+  EXPECT_EQ(state.temp, 8.0);
+  EXPECT_EQ(state.amt, -5.0);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
   ASSERT_EQ(shareware.size(), 8u);
   EXPECT_EQ(shareware[0].rfind("This program is SHAREWARE", 0), 0u);
   EXPECT_EQ(output.stages[2], kNotice);
-  EXPECT_EQ(static_cast<double>(state.cadjust), 700);
+  EXPECT_EQ(state.cadjust, 700);
 }
 
 TEST(IntroTest, ValidModelPrintsNoNotice) {
@@ -53,7 +53,7 @@ TEST(IntroTest, ValidModelPrintsNoNotice) {
   const std::string printed = terminal.printed();
   EXPECT_EQ(printed.find("MODEL.DAT"), std::string::npos);
   EXPECT_EQ(splitlines(printed).size(), 6u + 8u);
-  EXPECT_EQ(static_cast<double>(state.cadjust), 1000);
+  EXPECT_EQ(state.cadjust, 1000);
 }
 
 TEST(HelpTest, SevenLines) {

@@ -68,7 +68,7 @@ TEST_P(ModelFileTest, ChoosesTheDamping) {
   FakeTerminal terminal;
   probemodel(state, terminal.console, file);
   EXPECT_EQ(terminal.printed(), c.valid ? "" : kNotice);
-  EXPECT_EQ(static_cast<double>(state.cadjust), c.valid ? 1000 : 700);
+  EXPECT_EQ(state.cadjust, c.valid ? 1000 : 700);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ModelFileTest, testing::ValuesIn(kModelCases),

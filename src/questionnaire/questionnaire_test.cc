@@ -65,13 +65,13 @@ TEST_F(QuestionnaireTest, SuggestionsTypedBackOnOneLine) {
             "What would you spend for monthly rent? $(   750) :"
             "What would spend for a car? $( 10) :"
             "\n");
-  EXPECT_EQ(static_cast<double>(state.year), 1987);
-  EXPECT_EQ(static_cast<double>(state.age), 31);
-  EXPECT_EQ(static_cast<double>(state.interest), static_cast<double>(narrow(1.12)));
-  EXPECT_EQ(static_cast<double>(state.interest2), static_cast<double>(narrow(1.06)));
-  EXPECT_EQ(static_cast<double>(state.rent), 750);
-  EXPECT_EQ(static_cast<double>(state.amt), 14000);
-  EXPECT_EQ(static_cast<double>(state.oldamt), 14000);
+  EXPECT_EQ(state.year, 1987);
+  EXPECT_EQ(state.age, 31);
+  EXPECT_EQ(state.interest, static_cast<double>(narrow(1.12)));
+  EXPECT_EQ(state.interest2, static_cast<double>(narrow(1.06)));
+  EXPECT_EQ(state.rent, 750);
+  EXPECT_EQ(state.amt, 14000);
+  EXPECT_EQ(state.oldamt, 14000);
 }
 
 struct AnswerCase {
@@ -179,7 +179,7 @@ TEST_F(QuestionnaireTest, SuggestedRentFollowsTheHouse) {
                          resetto("      2000") + "What would spend"),
             std::string::npos)
       << printed;
-  EXPECT_EQ(static_cast<double>(state.rent), 2000);
+  EXPECT_EQ(state.rent, 2000);
 }
 
 TEST_F(QuestionnaireTest, HouseOf240SuggestsTheHighestRent) {
@@ -192,22 +192,22 @@ TEST_F(QuestionnaireTest, HouseOf240SuggestsTheHighestRent) {
 
 TEST_F(QuestionnaireTest, UnreadableAnswerDropsTheRestOfItsLine) {
   const std::string printed = ask("abc 1970\n0 14000 3800 12 6 3.25 90 750 10\n");
-  EXPECT_EQ(static_cast<double>(state.year), 1987);
-  EXPECT_EQ(static_cast<double>(state.age), 31);
-  EXPECT_EQ(static_cast<double>(state.car), 10);
+  EXPECT_EQ(state.year, 1987);
+  EXPECT_EQ(state.age, 31);
+  EXPECT_EQ(state.car, 10);
 }
 
 TEST_F(QuestionnaireTest, RequestKeepsTheLastReplyInTemp) {
   FakeTerminal terminal("0\n42\n");
   Single field(7.0);
   ASSERT_TRUE(request(state, terminal.console, field));
-  EXPECT_EQ(static_cast<double>(field), 7);
-  EXPECT_EQ(static_cast<double>(state.temp), 0);
+  EXPECT_EQ(field, 7);
+  EXPECT_EQ(state.temp, 0);
   ASSERT_TRUE(request(state, terminal.console, field));
-  EXPECT_EQ(static_cast<double>(field), 42);
-  EXPECT_EQ(static_cast<double>(state.temp), 42);
+  EXPECT_EQ(field, 42);
+  EXPECT_EQ(state.temp, 42);
   EXPECT_FALSE(request(state, terminal.console, field));
-  EXPECT_EQ(static_cast<double>(field), 42);
+  EXPECT_EQ(field, 42);
 }
 
 TEST_F(QuestionnaireTest, EndOfInputStopsAtTheQuestionThatFindsIt) {

@@ -137,7 +137,7 @@ TEST_F(ProjectionTest, BalanceRunningOutRecordsTheFirstAge) {
   state.annualsav = 0;
   state.brokeat = 0;
   run();
-  EXPECT_EQ(static_cast<double>(state.brokeat), 61.0);
+  EXPECT_EQ(state.brokeat, 61.0);
   EXPECT_LT(state.amt, 0);
 }
 
@@ -169,7 +169,7 @@ TEST_P(BalanceFlipTest, BrokeatFollowsTheLatestStretch) {
   spendnothing();
   state.brokeat = 50;
   run();
-  EXPECT_EQ(static_cast<double>(state.brokeat), GetParam().brokeat);
+  EXPECT_EQ(state.brokeat, GetParam().brokeat);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, BalanceFlipTest,
@@ -181,7 +181,7 @@ TEST_F(ProjectionTest, ZeroBalanceChangesNothing) {
   spendnothing();
   state.brokeat = 45;
   const Table table = run();
-  EXPECT_EQ(static_cast<double>(state.brokeat), 45.0);
+  EXPECT_EQ(state.brokeat, 45.0);
   EXPECT_EQ(table.columns(40)[kSavings], "0");
 }
 
@@ -215,8 +215,60 @@ TEST_F(ProjectionTest, EveryNewRunContinuesTheRandomSequence) {
   const Table first = run();
   answersuggested(state);
   const Table second = run();
-  EXPECT_NE(first.rows[0], second.rows[0]);
+  EXPECT_EQ(first.rows[0],
+            "1988 32   19936    5936    2136    3988  3.41  94 10  787  32671  48\n");
+  // The 42nd draw of the generator, not the first again.
+  EXPECT_EQ(second.rows[0],
+            "1988 32   19936    5936    2136    3976  3.40  94 10  785  32572  48\n");
 }
+
+struct RowCase {
+  const char* name;
+  double year, age, amt, oldamt, earnint, annualsav, lunch, house, car, rent, yearexp, gsinc;
+  const char* row;
+};
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const RowCase kRowCases[] = {
+    {"WorkedExampleFirstRow", 1987, 32, 19936.5, 14000, 2136.3, 3988, 3.4140625, 94, 10, 787, 32671,
+     48.2, "1988 32   19936    5936    2136    3988  3.41  94 10  787  32671  48\n"},
+    // Wider values push the columns apart; nothing is cut.
+    {"WiderThanItsColumns", 1987, 72, -12345678, 1000, -1234567, 0, 123.456, 1234, 567, 12345,
+     -1234567, 0,
+     "1988 72 -12345678 -12346678 -1234567       0 123.46 1234 567 12345-1234567   0\n"},
+    {"NegativeZeroKeepsItsSign", 1987, 61, -0.4, 0, -0.2, 0, -0.001, -0.3, -0.2, -0.4, -0.4, -0.0,
+     "1988 61      -0      -0      -0       0 -0.00  -0 -0   -0     -0  -0\n"},
+};
+
+class PrintrowTest : public testing::TestWithParam<RowCase> {};
+
+TEST_P(PrintrowTest, FourPiecesInTheirColumns) {
+  const RowCase& c = GetParam();
+  PlanState state;
+  state.year = c.year;
+  state.j = 1;
+  state.amt = c.amt;
+  state.oldamt = c.oldamt;
+  state.earnint = c.earnint;
+  state.annualsav = c.annualsav;
+  state.lunch = c.lunch;
+  state.house = c.house;
+  state.car = c.car;
+  state.rent = c.rent;
+  state.yearexp = c.yearexp;
+  state.gsinc = c.gsinc;
+  FakeTerminal terminal;
+  printrow(state, c.age, terminal.console);
+  EXPECT_EQ(terminal.printed(), c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PrintrowTest, testing::ValuesIn(kRowCases),
+                         [](const testing::TestParamInfo<RowCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace planner

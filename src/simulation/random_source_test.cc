@@ -43,8 +43,7 @@ TEST_P(FirstYearTest, FirstDrawIsTenStepsDown) {
   state.cadjust = GetParam().cadjust;
   state.interest2 = 1.06;
   delta(state);
-  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(GetParam().factor))
-      << std::hexfloat << static_cast<double>(state.interest3);
+  EXPECT_EQ(state.interest3, GetParam().factor) << std::hexfloat << state.interest3;
 }
 
 INSTANTIATE_TEST_SUITE_P(Damping, FirstYearTest,
@@ -78,7 +77,7 @@ TEST(DeltaTest, TopDrawGivesSixteenSteps) {
     }
   }
   delta(state);
-  EXPECT_EQ(static_cast<double>(state.interest3), static_cast<double>(0x1.041892p+0f));
+  EXPECT_EQ(state.interest3, static_cast<double>(0x1.041892p+0f));
 }
 
 }  // namespace

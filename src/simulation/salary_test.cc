@@ -43,8 +43,7 @@ TEST_P(SalaryTest, DerivesTheSalary) {
   state.yearexp = c.yearexp;
   state.annualsav = c.annualsav;
   calcsal(state);
-  EXPECT_EQ(static_cast<double>(state.gsinc), static_cast<double>(c.gsinc))
-      << std::hexfloat << static_cast<double>(state.gsinc);
+  EXPECT_EQ(state.gsinc, c.gsinc) << std::hexfloat << state.gsinc;
 }
 
 INSTANTIATE_TEST_SUITE_P(Brackets, SalaryTest, testing::ValuesIn(kSalaryCases),

@@ -1,10 +1,17 @@
 #include "testing/test_util.h"
 
 #include <fstream>
+#include <iomanip>
 #include <random>
 #include <stdexcept>
 
 namespace planner {
+
+void PrintTo(const Single& value, std::ostream* out) {
+  const double widened = value;
+  *out << std::hexfloat << widened << std::defaultfloat << " (" << std::setprecision(9) << widened
+       << ")";
+}
 
 StagedOutput::int_type StagedOutput::overflow(int_type c) {
   if (!traits_type::eq_int_type(c, traits_type::eof())) {

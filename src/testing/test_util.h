@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
+#include "base/single.h"
 #include "driver/plan_state.h"
 
 namespace planner {
@@ -27,6 +29,10 @@ struct FakeTerminal {
   std::ostringstream out;
   Console console;
 };
+
+// GoogleTest shows a single-precision field as its exact value, in hex and
+// in decimal.
+void PrintTo(const Single& value, std::ostream* out);
 
 // The shortest pause, for a console whose output is watched in stages.
 inline constexpr std::chrono::milliseconds kStagedPause{1};
