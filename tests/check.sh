@@ -151,12 +151,14 @@ CXX=clang++ cmake -S "$top" -B "$builds/clang" -DCMAKE_BUILD_TYPE=Release -DPLAN
 require_tests "$builds/clang" "${native_tests[@]}" "${measured_tests[@]}"
 build_and_test "$builds/clang"
 
-# Wine keeps its settings in a folder of the build's own, made once here.
+# Wine keeps its settings in a folder of the build's own, made once here; its
+# server is stopped at the end, so that nothing of the run lingers.
 export WINEPREFIX=$builds/wine WINEDEBUG=-all
 if [ ! -d "$WINEPREFIX" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
 fi
-trap '[ -x /usr/lib/wine/wineserver64 ] && /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true' EXIT
+wineserver=$(dirname "$wine")/wineserver
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 for target in i686-linux-gnu aarch64-linux-gnu x86_64-w64-mingw32; do
   stage "$target, under its emulator"
   cmake -S "$top" -B "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \

@@ -112,8 +112,16 @@ def run_planner(command, data, model, crlf):
         if model is not None:
             with open(os.path.join(folder, "MODEL.DAT"), "wb") as model_file:
                 model_file.write(model)
-        result = subprocess.run(command, cwd=folder, input=data, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=120)
+        for _ in range(2):
+            result = subprocess.run(command, cwd=folder, input=data, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=120)
+            # The planner never fails without a word on standard error, and
+            # always prints its opening screen: a silent failure with no
+            # output is an emulator that could not start it. Once more.
+            if result.returncode == 0 or result.stdout or result.stderr:
+                break
+            print("the emulator could not start the planner (status %d); trying again"
+                  % result.returncode)
     printed = result.stdout.replace(b"\r\n", b"\n") if crlf else result.stdout
     return result.returncode, printed, result.stderr
 
@@ -149,7 +157,7 @@ def main():
                 first_difference(expected, printed) if printed != expected else "output as expected")
         return None
 
-    workers = max(2, os.cpu_count() or 2)
+    workers = max(2, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else 2)
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         failures = [failure for failure in pool.map(check, cases) if failure]
     for failure in failures[:10]:
