@@ -63,9 +63,10 @@ class Console {
     }
   }
 
-  // Writes out everything printed, then reads one answer (see readnumber).
-  // Unreadable text is dropped with the rest of its line, or it would answer
-  // every later question.
+  // Reads one answer (see readnumber), writing out everything printed first
+  // whenever it has to wait for the input. Unreadable text is dropped with
+  // the rest of its line, or it would answer every later question. Throws
+  // StreamError when the input cannot be read, or the output has failed.
   Answer read(double* value);
 
   // Writes out everything printed and flushes the output stream.

@@ -2,15 +2,19 @@
 // whole runs of the planner on in-memory streams with no pause.
 #include <stdlib.h>
 
+#include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "base/console.h"
+#include "base/single.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
 
@@ -60,6 +64,30 @@ void readall(const std::string& input) {
   }
 }
 
+// The exact reading agrees with glibc's strtod rounding toward zero, an
+// oracle the program itself cannot count on everywhere: the input's bytes
+// are taken as the characters of a number.
+void readexactly(const std::uint8_t* data, std::size_t size) {
+  static const char kAlphabet[] = "0123456789012345678901234567890123456789.e-+E";
+  std::string text;
+  for (std::size_t i = 0; i < size && i < 40; ++i) {
+    text += kAlphabet[data[i] % (sizeof kAlphabet - 1)];
+  }
+  std::stringbuf in(text);
+  double value = 0;
+  if (planner::readnumber(in, &value) != planner::Answer::kNumber) {
+    return;
+  }
+  const auto taken = static_cast<std::size_t>(in.pubseekoff(0, std::ios::cur, std::ios::in));
+  const std::string number = text.substr(0, taken);
+  const int mode = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  const float expected = planner::narrow(std::strtod(number.c_str(), nullptr));
+  std::fesetround(mode);
+  const auto read = static_cast<float>(value);
+  require(std::memcmp(&read, &expected, sizeof read) == 0, "a decimal read inexactly");
+}
+
 // A whole run ends, with status 0, and prints well-formed text.
 void runall(const std::string& input, const std::filesystem::path& model) {
   std::istringstream in(input);
@@ -104,6 +132,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   readall(input);
+#ifdef __GLIBC__
+  readexactly(data, size);
+#endif
   runall(input, size > 0 && (data[0] & 1) != 0 ? valid_model : missing_model);
   return 0;
 }
