@@ -98,13 +98,17 @@ fi
 
 # --- The steps -------------------------------------------------------------
 
-# build_and_test FOLDER CMAKE_ARGS...: configures, builds and runs ctest.
-build_and_test() {
+# configure FOLDER CMAKE_ARGS...: configures a build folder.
+configure() {
   local folder=$1
   shift
   cmake -S "$top" -B "$folder" "$@" >/dev/null
-  cmake --build "$folder" -j "$jobs"
-  (cd "$folder" && ctest --output-on-failure -j "$jobs")
+}
+
+# build_and_test FOLDER: builds a configured folder and runs ctest there.
+build_and_test() {
+  cmake --build "$1" -j "$jobs"
+  (cd "$1" && ctest --output-on-failure -j "$jobs")
 }
 
 # require_tests FOLDER NAME...: fails unless ctest in FOLDER has every test NAME.
@@ -133,21 +137,20 @@ mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run)
 echo "${#sources[@]} C++ files formatted, ${#scripts[@]} shell scripts clean"
 
 stage "g++ -O2"
-CXX=g++ cmake -S "$top" -B "$builds" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON >/dev/null
+CXX=g++ configure "$builds" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
 require_tests "$builds" "${native_tests[@]}" "${measured_tests[@]}"
-CXX=g++ build_and_test "$builds" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
+build_and_test "$builds"
 
 stage "g++ -O0 with AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
-CXX=g++ cmake -S "$top" -B "$builds/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPLANNER_WERROR=ON \
-  -DPLANNER_SANITIZE=ON >/dev/null
+CXX=g++ configure "$builds/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPLANNER_WERROR=ON \
+  -DPLANNER_SANITIZE=ON
 require_tests "$builds/sanitize" "${native_tests[@]}"
 build_and_test "$builds/sanitize"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "clang++ -O2"
-CXX=clang++ cmake -S "$top" -B "$builds/clang" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON \
-  >/dev/null
+CXX=clang++ configure "$builds/clang" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
 require_tests "$builds/clang" "${native_tests[@]}" "${measured_tests[@]}"
 build_and_test "$builds/clang"
 
@@ -161,15 +164,15 @@ wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 for target in i686-linux-gnu aarch64-linux-gnu x86_64-w64-mingw32; do
   stage "$target, under its emulator"
-  cmake -S "$top" -B "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON >/dev/null
+  configure "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
   require_tests "$builds/$target" unit_tests differential
   build_and_test "$builds/$target"
 done
 
 stage "fuzzing for $fuzz_seconds s"
-CXX=clang++ cmake -S "$top" -B "$builds/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLANNER_WERROR=ON -DPLANNER_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+CXX=clang++ configure "$builds/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPLANNER_WERROR=ON -DPLANNER_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build "$builds/fuzz" -j "$jobs" --target planner_fuzz
 corpus=$builds/fuzz/corpus
 rm -rf "$corpus"

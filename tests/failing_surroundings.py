@@ -36,8 +36,7 @@ class Checker:
             print("%s: FAILED %s" % (name, detail))
             self.failures += 1
 
-    def run(self, folder, stdin=None, stdout=None, stderr=subprocess.PIPE, shell_redirects=None,
-            preexec=None, pass_fds=()):
+    def run(self, folder, stdin=None, stdout=None, stderr=subprocess.PIPE, shell_redirects=None):
         """Runs the planner in `folder`; returns (status, standard error, seconds)."""
         started = time.monotonic()
         if shell_redirects is not None:
@@ -45,8 +44,7 @@ class Checker:
             command = ["bash", "-c", 'exec "$0" ' + shell_redirects, self.planner]
         else:
             command = [self.planner]
-        process = subprocess.Popen(command, cwd=folder, stdin=stdin, stdout=stdout, stderr=stderr,
-                                   preexec_fn=preexec, pass_fds=pass_fds)
+        process = subprocess.Popen(command, cwd=folder, stdin=stdin, stdout=stdout, stderr=stderr)
         try:
             _, errors = process.communicate(timeout=SECONDS)
         except subprocess.TimeoutExpired:

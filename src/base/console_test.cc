@@ -265,10 +265,9 @@ TEST(ConsoleTest, FlushThatFailsIsAFailure) {
 }
 
 TEST(ConsoleTest, PauseWritesOutAndCounts) {
-  StagedOutput output;
-  std::ostream out(&output);
-  std::istringstream in;
-  Console console(in, out, kStagedPause);
+  StagedTerminal terminal;
+  Console& console = terminal.console;
+  const StagedOutput& output = terminal.output;
   console.print("one\n");
   console.pause();
   console.print("two\n");

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 
 #include "base/single.h"
+#include "testing/test_util.h"
 
 namespace planner {
 namespace {
@@ -103,16 +102,6 @@ TEST(DecimalTest, TakesAtMost32Characters) {
 }
 
 #ifdef __GLIBC__
-// glibc's strtod rounds exactly in the current rounding mode: an oracle for
-// the test, which the program itself cannot rely on everywhere.
-float oracle(const std::string& text) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  const double value = std::strtod(text.c_str(), nullptr);
-  std::fesetround(mode);
-  return narrow(value);
-}
-
 TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
   std::mt19937 random(20261220);
   std::uniform_int_distribution<std::uint32_t> anybits(0, 0x7f7fffff);
@@ -142,7 +131,7 @@ TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
     if (i % 3 == 0) {
       decimal.insert(0, "-");
     }
-    ASSERT_EQ(bitsof(decimaltosingle(decimal)), bitsof(oracle(decimal))) << decimal;
+    ASSERT_EQ(bitsof(decimaltosingle(decimal)), bitsof(glibctowardzero(decimal))) << decimal;
   }
 }
 #endif

@@ -1,5 +1,6 @@
 #include "base/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -173,11 +174,12 @@ void appendfixed(std::string& out, double value, int width, int precision) {
   if (precision < 0) {
     precision = 0;
   }
-  if (width > kMaxWidth) {
-    width = kMaxWidth;
-  }
   char field[kFieldRoom];
-  out.append(formatfixed(field, value, width, precision));
+  const std::string_view text = formatfixed(field, value, std::min(width, kMaxWidth), precision);
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+    out.append(static_cast<std::size_t>(width) - text.size(), ' ');  // wider than any format's
+  }
+  out.append(text);
 }
 
 void appendformat(std::string& out, std::string_view format, const double* values,

@@ -40,10 +40,9 @@ class DriverTest : public testing::Test {
 };
 
 TEST_F(DriverTest, StartUpInStagesThenTheFirstQuestion) {
-  StagedOutput output;
-  std::ostream out(&output);
-  std::istringstream in("");
-  Console console(in, out, kStagedPause);
+  StagedTerminal terminal;
+  Console& console = terminal.console;
+  const StagedOutput& output = terminal.output;
   ASSERT_EQ(run(state, console, folder.path() / "MODEL.DAT"), 0);
   EXPECT_EQ(console.pauses(), 2);
   // The opening lines, the shareware notice (written out before the probe),

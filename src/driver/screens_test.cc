@@ -24,10 +24,9 @@ const char kNotice[] = "MODEL.DAT load failed, using default internal model \n";
 
 TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
   TempFolder folder;
-  StagedOutput output;
-  std::ostream out(&output);
-  std::istringstream in;
-  Console console(in, out, kStagedPause);
+  StagedTerminal terminal;
+  Console& console = terminal.console;
+  const StagedOutput& output = terminal.output;
   PlanState state;
   state.cadjust = 1000;
   intro(state, console, folder.path() / "MODEL.DAT");
@@ -85,10 +84,9 @@ TEST(ScreensTest, EveryLineFitsAClassicConsole) {
 }
 
 TEST(PrtasumTest, SummaryOfTheSuggestedAnswers) {
-  StagedOutput output;
-  std::ostream out(&output);
-  std::istringstream in;
-  Console console(in, out, kStagedPause);
+  StagedTerminal terminal;
+  Console& console = terminal.console;
+  const StagedOutput& output = terminal.output;
   PlanState state;
   answersuggested(state);
   prtasum(state, console);
@@ -139,10 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, EvaluateTest, testing::ValuesIn(kVerdictCases
                          });
 
 TEST(Wait1Test, WritesOutThenPausesOnce) {
-  StagedOutput output;
-  std::ostream out(&output);
-  std::istringstream in;
-  Console console(in, out, kStagedPause);
+  StagedTerminal terminal;
+  Console& console = terminal.console;
+  const StagedOutput& output = terminal.output;
   PlanState state;
   console.print("before the pause\n");
   wait1(state, console);

@@ -1,5 +1,7 @@
 #include "testing/test_util.h"
 
+#include <cfenv>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <random>
@@ -12,6 +14,16 @@ void PrintTo(const Single& value, std::ostream* out) {
   *out << std::hexfloat << widened << std::defaultfloat << " (" << std::setprecision(9) << widened
        << ")";
 }
+
+#ifdef __GLIBC__
+float glibctowardzero(const std::string& text) {
+  const int mode = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  const double value = std::strtod(text.c_str(), nullptr);
+  std::fesetround(mode);
+  return narrow(value);
+}
+#endif
 
 StagedOutput::int_type StagedOutput::overflow(int_type c) {
   if (!traits_type::eq_int_type(c, traits_type::eof())) {

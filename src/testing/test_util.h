@@ -50,6 +50,26 @@ class StagedOutput : public std::streambuf {
   int sync() override;
 };
 
+// A console whose output is cut into stages at every flush, with the
+// shortest pause, and `input` as what the user types.
+struct StagedTerminal {
+  explicit StagedTerminal(const std::string& input = "")
+      : in(input), console(in, out, kStagedPause) {}
+
+  StagedOutput output;
+  std::ostream out{&output};
+  std::istringstream in;
+  Console console;
+};
+
+// The single-precision value of a decimal toward zero as glibc's strtod
+// works it out in that rounding mode: an oracle for tests, which the
+// program itself cannot count on everywhere. Only where the C library is
+// glibc.
+#ifdef __GLIBC__
+float glibctowardzero(const std::string& text);
+#endif
+
 // An input buffer that notes what `watched` held each time it was asked for
 // more input: what a user at the other end had seen while typing.
 class WatchedInput : public std::streambuf {

@@ -2,7 +2,6 @@
 // whole runs of the planner on in-memory streams with no pause.
 #include <stdlib.h>
 
-#include <cfenv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +13,9 @@
 #include <string>
 
 #include "base/console.h"
-#include "base/single.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
+#include "testing/test_util.h"
 
 namespace {
 
@@ -64,9 +63,8 @@ void readall(const std::string& input) {
   }
 }
 
-// The exact reading agrees with glibc's strtod rounding toward zero, an
-// oracle the program itself cannot count on everywhere: the input's bytes
-// are taken as the characters of a number.
+// The exact reading agrees with glibc's strtod rounding toward zero: the
+// input's bytes are taken as the characters of a number.
 void readexactly(const std::uint8_t* data, std::size_t size) {
   static const char kAlphabet[] = "0123456789012345678901234567890123456789.e-+E";
   std::string text;
@@ -79,11 +77,7 @@ void readexactly(const std::uint8_t* data, std::size_t size) {
     return;
   }
   const auto taken = static_cast<std::size_t>(in.pubseekoff(0, std::ios::cur, std::ios::in));
-  const std::string number = text.substr(0, taken);
-  const int mode = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  const float expected = planner::narrow(std::strtod(number.c_str(), nullptr));
-  std::fesetround(mode);
+  const float expected = planner::glibctowardzero(text.substr(0, taken));
   const auto read = static_cast<float>(value);
   require(std::memcmp(&read, &expected, sizeof read) == 0, "a decimal read inexactly");
 }
