@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/single.h"
+#include "base/wide.h"
 
 namespace planner {
 namespace {
@@ -32,59 +33,9 @@ constexpr std::uint32_t kFractionMask = (1u << kFractionBits) - 1;
 constexpr int kExponentBias = 150;
 constexpr int kSubnormalExponent = -149;
 
-// An unsigned integer of fixed size, large enough for every comparison made
-// below: at most about 2^390 (a 24-bit significand times 5^76 times 2^181).
-class Wide {
- public:
-  explicit Wide(std::uint32_t value = 0) { limbs_[0] = value; }
-
-  // this = this × factor + addend.
-  void multiplyadd(std::uint32_t factor, std::uint32_t addend = 0) {
-    std::uint64_t carry = addend;
-    for (std::uint32_t& limb : limbs_) {
-      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-  }
-
-  void multiplypowerof5(int power) {
-    constexpr std::uint32_t kPowers[] = {1,       5,        25,        125,       625,
-                                         3125,    15625,    78125,     390625,    1953125,
-                                         9765625, 48828125, 244140625, 1220703125};
-    constexpr int kLargestPower = 13;
-    for (; power > kLargestPower; power -= kLargestPower) {
-      multiplyadd(kPowers[kLargestPower]);
-    }
-    multiplyadd(kPowers[power]);
-  }
-
-  void shiftleft(int bits) {
-    const int limbs = bits / 32;
-    const int rest = bits % 32;
-    for (int i = kLimbs - 1; i >= 0; --i) {
-      std::uint32_t limb = i - limbs >= 0 ? limbs_[i - limbs] << rest : 0;
-      if (rest != 0 && i - limbs - 1 >= 0) {
-        limb |= limbs_[i - limbs - 1] >> (32 - rest);
-      }
-      limbs_[i] = limb;
-    }
-  }
-
-  // Negative, zero or positive as a is below, equal to or above b.
-  friend int compare(const Wide& a, const Wide& b) {
-    for (int i = kLimbs - 1; i >= 0; --i) {
-      if (a.limbs_[i] != b.limbs_[i]) {
-        return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-      }
-    }
-    return 0;
-  }
-
- private:
-  static constexpr int kLimbs = 16;
-  std::array<std::uint32_t, kLimbs> limbs_{};
-};
+// Every comparison made below fits in 512 bits: at most about 2^390 (a
+// 24-bit significand times 5^76 times 2^181).
+using Exact = Wide<16>;
 
 // A number's text taken apart: value = digits × 10^exponent.
 struct Decimal {
@@ -167,7 +118,7 @@ double guess(const Decimal& number) {
 
 // Negative, zero or positive as the positive single with bit pattern `bits`
 // is below, equal to or above the value `digits` × 10^`exponent`.
-int comparesingle(std::uint32_t bits, const Wide& digits, int exponent) {
+int comparesingle(std::uint32_t bits, const Exact& digits, int exponent) {
   if (bits == 0) {
     return -1;  // the value is not zero
   }
@@ -179,8 +130,8 @@ int comparesingle(std::uint32_t bits, const Wide& digits, int exponent) {
     power = static_cast<int>(field) - kExponentBias;
   }
   // significand × 2^power against digits × 5^exponent × 2^exponent.
-  Wide single(significand);
-  Wide value = digits;
+  Exact single(significand);
+  Exact value = digits;
   if (exponent >= 0) {
     value.multiplypowerof5(exponent);
   } else {
@@ -227,7 +178,7 @@ float decimaltosingle(std::string_view text) {
   } else if (number.count + number.exponent > kAboveRange) {
     magnitude = std::numeric_limits<float>::max();
   } else if (number.count + number.exponent > kBelowRange) {
-    Wide digits;
+    Exact digits;
     for (int i = 0; i < number.count; ++i) {
       digits.multiplyadd(10, number.digits[i]);
     }

@@ -1,11 +1,12 @@
 #include "base/format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+
+#include "base/wide.h"
 
 namespace planner {
 
@@ -97,15 +98,84 @@ char* writedigits(std::uint64_t number, char* end, int least) {
   return begin;
 }
 
+// Every value exactly: |value| is m × 2^e with m below 2^53, and the digits
+// printed are m × 10^precision × 2^e rounded to an integer, ties to even,
+// with the point `precision` digits from the right. The largest product,
+// 2^53 × 10^100 × 2^971, needs 1410 bits.
+using Exact = Wide<45>;
+
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t kExponentField = 0x7ff;
+constexpr int kExponentBias = 1075;  // a normal double is (2^52 + fraction) × 2^(field - 1075)
+constexpr std::uint32_t kBillion = 1000000000;
+
+// Writes `text` so that it ends just before `end`; returns where it begins.
+char* writetext(std::string_view text, char* end) {
+  char* begin = end - text.size();
+  std::copy(text.begin(), text.end(), begin);
+  return begin;
+}
+
+// Writes `value` (finite or not) as "%.Pf" prints it, ending just before
+// `end`; returns where it begins.
+char* writeexact(double value, int precision, char* end) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t field = (bits >> 52) & kExponentField;
+  char* begin = end;
+  if (field == kExponentField) {
+    begin = writetext((bits & kFractionMask) != 0 ? "nan" : "inf", end);
+  } else {
+    std::uint64_t significand = bits & kFractionMask;
+    int exponent = 1 - kExponentBias;
+    if (field != 0) {
+      significand |= kFractionMask + 1;
+      exponent = static_cast<int>(field) - kExponentBias;
+    }
+    Exact scaled(significand);
+    scaled.multiplypowerof10(precision);
+    if (exponent >= 0) {
+      scaled.shiftleft(exponent);
+    } else {
+      const int shift = -exponent;
+      const bool up = scaled.bit(shift - 1) && (scaled.anybelow(shift - 1) || scaled.bit(shift));
+      scaled.shiftright(shift);
+      if (up) {
+        scaled.increment();
+      }
+    }
+    // The digits, nine at a time from the lowest; then the point.
+    char digits[kDigitsRoom];
+    char* const digitsend = digits + sizeof digits;
+    char* first = digitsend;
+    do {
+      const std::uint32_t chunk = scaled.divide(kBillion);
+      first = writedigits(chunk, first, scaled.iszero() ? 1 : 9);
+    } while (!scaled.iszero());
+    while (digitsend - first < precision + 1) {
+      *--first = '0';
+    }
+    const std::string_view all(first, static_cast<std::size_t>(digitsend - first));
+    const std::size_t whole = all.size() - static_cast<std::size_t>(precision);
+    if (precision > 0) {
+      begin = writetext(all.substr(whole), begin);
+      *--begin = '.';
+    }
+    begin = writetext(all.substr(0, whole), begin);
+  }
+  if ((bits >> 63) != 0) {
+    *--begin = '-';
+  }
+  return begin;
+}
+
 // Formats `value` as "%W.Pf" does (see appendfixed) inside `field` and
 // returns the text; `precision` is within 0..100, `width` within 0..1000.
 std::string_view formatfixed(char (&field)[kFieldRoom], double value, int width, int precision) {
-  char* const digits = field + kMaxWidth;
-  char* begin = digits;
-  char* end = field + kFieldRoom;
+  char* const end = field + kFieldRoom;
+  char* begin = end;
   std::uint64_t scaled = 0;
   if (roundscaled(std::fabs(value), precision, &scaled)) {
-    begin = end;
     if (precision > 0) {
       const auto unit = static_cast<std::uint64_t>(kPowersOfTen[precision]);
       begin = writedigits(scaled % unit, begin, precision);
@@ -117,7 +187,7 @@ std::string_view formatfixed(char (&field)[kFieldRoom], double value, int width,
       *--begin = '-';
     }
   } else {
-    end = std::to_chars(digits, end, value, std::chars_format::fixed, precision).ptr;
+    begin = writeexact(value, precision, end);
   }
   while (end - begin < width) {
     *--begin = ' ';

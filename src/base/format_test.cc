@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "testing/test_util.h"
 
 namespace planner {
 namespace {
@@ -79,6 +84,99 @@ TEST_P(FormatTest, PrintsAsTheFormatSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatTest, testing::ValuesIn(kFormatCases));
 
+struct ExactCase {
+  double value;
+  int precision;
+  const char* printed;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* out) {
+  *out << std::hexfloat << c.value << " at precision " << c.precision;
+}
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// Values off the quick path: every bit of the significand set, too many
+// digits, halfway points of the binary value, the ends of the range. Each
+// expected text is what glibc's printf prints.
+const ExactCase kExactCases[] = {
+    {0x1.0000000000001p+0, 16, "1.0000000000000002"},
+    {0x1.0000000000001p+0, 17, "1.00000000000000022"},
+    {0x1.0000000000001p+0, 52, "1.0000000000000002220446049250313080847263336181640625"},
+    {0.1, 1, "0.1"},
+    {0.1, 20, "0.10000000000000000555"},
+    {0.1, 55, "0.1000000000000000055511151231257827021181583404541015625"},
+    {0.1, 60, "0.100000000000000005551115123125782702118158340454101562500000"},
+    {0x1p-10, 9, "0.000976562"},
+    {0x3p-11, 10, "0.0014648438"},
+    {0x1.0000000000001p-1, 0, "1"},
+    {0x1.fffffffffffffp-2, 0, "0"},
+    {4503599627370496.5, 0, "4503599627370496"},
+    {4503599627370497.5, 0, "4503599627370498"},
+    {0x1p60, 0, "1152921504606846976"},
+    {1e22, 0, "10000000000000000000000"},
+    {1e23, 0, "99999999999999991611392"},
+    {1e23, 2, "99999999999999991611392.00"},
+    {0.95, 1, "0.9"},
+    {0.25, 1, "0.2"},
+    {0.35, 1, "0.3"},
+    {999.9999999999999, 2, "1000.00"},
+    {1e-100, 100,
+     "0."
+     "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "0000001"},
+    {kLargest, 0,
+     "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632"
+     "766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090"
+     "389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180"
+     "919299881250404026184124858368"},
+    {-kLargest, 2,
+     "-17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863"
+     "276687817154045895351438246423432132688946418276846754670353751698604991057655128207624549009"
+     "038932894407586850845513394230458323690322294816580855933212334827479782620414472316873817718"
+     "0919299881250404026184124858368.00"},
+    {kSmallestNormal, 100,
+     "0."
+     "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "0000000"},
+    {0x1p-1074, 100,
+     "0."
+     "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "0000000"},
+    {-0x1p-1074, 2, "-0.00"},
+    {-0.0, 5, "-0.00000"},
+    {-0x1p-60, 0, "-0"},
+    {123456.7890625, 6, "123456.789062"},
+    {2.675, 2, "2.67"},
+    {1.005, 2, "1.00"},
+    {kInfinity, 2, "inf"},
+    {-kInfinity, 0, "-inf"},
+    {kNan, 2, "nan"},
+};
+
+class ExactFormatTest : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactFormatTest, PrintsTheExactValueRounded) {
+  const ExactCase& c = GetParam();
+  std::string out;
+  appendfixed(out, c.value, 0, c.precision);
+  EXPECT_EQ(out, c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExactFormatTest, testing::ValuesIn(kExactCases));
+
+TEST(FormatTest, PrecisionAboveTheLargestIsTheLargest) {
+  std::string at100;
+  std::string at150;
+  appendfixed(at100, 0.1, 0, 100);
+  appendfixed(at150, 0.1, 0, 150);
+  EXPECT_EQ(at150, at100);
+  EXPECT_EQ(at100.size(), 102u);
+}
+
 TEST(FormatTest, SeveralValuesInOrder) {
   const double row[] = {1988, 32, 19936, 5936};
   std::string out;
@@ -116,6 +214,31 @@ TEST(FormatTest, AgreesWithPrintfOnRandomValues) {
     ASSERT_EQ(out, expected) << std::hexfloat << value << " precision " << precision;
   }
 }
+
+#ifdef __GLIBC__
+// Any double at all, by its bits, at every precision up to the largest.
+TEST(FormatTest, AgreesWithGlibcOverTheWholeRange) {
+  std::mt19937_64 random(20261221);
+  const int precisions[] = {0, 1, 2, 3, 5, 6, 9, 10, 17, 20, 30, 52, 75, 100};
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t bits = random();
+    if (i % 3 == 0) {
+      bits &= ~(std::uint64_t{0xfff} << 20);  // halfway points come with many zero bits
+    }
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) {
+      continue;
+    }
+    const int precision = precisions[i % std::size(precisions)];
+    const int width = i % 30;
+    std::string out;
+    appendfixed(out, value, width, precision);
+    ASSERT_EQ(out, glibcfixed(value, width, precision))
+        << std::hexfloat << value << " precision " << precision;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace planner

@@ -1,6 +1,7 @@
 #include "testing/test_util.h"
 
 #include <cfenv>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -22,6 +23,12 @@ float glibctowardzero(const std::string& text) {
   const double value = std::strtod(text.c_str(), nullptr);
   std::fesetround(mode);
   return narrow(value);
+}
+
+std::string glibcfixed(double value, int width, int precision) {
+  char text[2048];
+  std::snprintf(text, sizeof text, "%*.*f", width, precision, value);
+  return text;
 }
 #endif
 

@@ -68,6 +68,10 @@ struct StagedTerminal {
 // glibc.
 #ifdef __GLIBC__
 float glibctowardzero(const std::string& text);
+
+// `value` as glibc's snprintf prints it with "%W.Pf": an oracle for the
+// formatter, exact with ties to even.
+std::string glibcfixed(double value, int width, int precision);
 #endif
 
 // An input buffer that notes what `watched` held each time it was asked for

@@ -1,7 +1,9 @@
-// Fuzz target: any bytes as the user's input, to the number reader and to
-// whole runs of the planner on in-memory streams with no pause.
+// Fuzz target: any bytes as the user's input, to the number reader, to the
+// formatter and to whole runs of the planner on in-memory streams with no
+// pause.
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "base/console.h"
+#include "base/format.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
 #include "testing/test_util.h"
@@ -82,6 +85,24 @@ void readexactly(const std::uint8_t* data, std::size_t size) {
   require(std::memcmp(&read, &expected, sizeof read) == 0, "a decimal read inexactly");
 }
 
+// The formatter agrees with glibc's printf: the input's first bytes are taken
+// as a double's bits, a precision and a width.
+void formatexactly(const std::uint8_t* data, std::size_t size) {
+  double value = 0;
+  if (size < sizeof value + 2) {
+    return;
+  }
+  std::memcpy(&value, data, sizeof value);
+  if (!std::isfinite(value)) {
+    return;
+  }
+  const int precision = data[sizeof value] % 101;
+  const int width = data[sizeof value + 1] % 40;
+  std::string printed;
+  planner::appendfixed(printed, value, width, precision);
+  require(printed == planner::glibcfixed(value, width, precision), "a value printed inexactly");
+}
+
 // A whole run ends, with status 0, and prints well-formed text.
 void runall(const std::string& input, const std::filesystem::path& model) {
   std::istringstream in(input);
@@ -128,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   readall(input);
 #ifdef __GLIBC__
   readexactly(data, size);
+  formatexactly(data, size);
 #endif
   runall(input, size > 0 && (data[0] & 1) != 0 ? valid_model : missing_model);
   return 0;
