@@ -1,6 +1,9 @@
-// Everything the planner asks of the operating system, in one place: the
-// standard streams, the model file, terminals and sleeping. The rest of the
-// program sees only the standard library and these few names.
+// Everything the planner asks of the system it runs on: the standard
+// streams, the model file, terminals and sleeping. The rest of the program
+// sees only the standard library and these few names. Each platform has its
+// own files, chosen by the build: platform_posix.cc and file_posix.cc,
+// platform_win32.cc and file_win32.cc, and for wasm platform_emscripten.cc
+// (whose host, a page or node, does the talking) with file_posix.cc.
 #ifndef PLANNER_BASE_PLATFORM_H_
 #define PLANNER_BASE_PLATFORM_H_
 
@@ -22,9 +25,6 @@ class StreamError : public std::runtime_error {
 };
 
 namespace platform {
-
-// The operating system the program was built for, as users call it.
-extern const char* const kName;
 
 // Makes the standard descriptors safe to use before anything is opened: a
 // closed standard error is opened on the null device, so that no file opened

@@ -1,0 +1,49 @@
+// The model file on POSIX file systems: those of Linux and the other POSIX
+// systems, and the one Emscripten gives a wasm program.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/platform.h"
+
+namespace planner {
+namespace platform {
+
+File::~File() {
+  if (descriptor_ >= 0) {
+    ::close(descriptor_);
+  }
+}
+
+bool File::open(const std::filesystem::path& path) {
+  // Opening a pipe without a writer would wait for one; without blocking it
+  // opens at once, and what it is shows on the opened descriptor.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  descriptor_ = fd;
+  return true;
+}
+
+std::size_t File::read(char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::read(descriptor_, data, size);
+    if (count >= 0) {
+      return static_cast<std::size_t>(count);
+    }
+    if (errno != EINTR) {
+      return 0;
+    }
+  }
+}
+
+}  // namespace platform
+}  // namespace planner

@@ -1,0 +1,37 @@
+// The model file on Windows, through the C runtime's descriptors.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "base/platform.h"
+
+namespace planner {
+namespace platform {
+
+File::~File() {
+  if (descriptor_ >= 0) {
+    _close(descriptor_);
+  }
+}
+
+bool File::open(const std::filesystem::path& path) {
+  const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    return false;
+  }
+  struct _stat64 info;
+  if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    return false;
+  }
+  descriptor_ = fd;
+  return true;
+}
+
+std::size_t File::read(char* data, std::size_t size) {
+  const int count = _read(descriptor_, data, static_cast<unsigned>(size));
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+}  // namespace platform
+}  // namespace planner

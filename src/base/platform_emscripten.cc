@@ -1,0 +1,105 @@
+// The platform layer of the wasm program. Its standard streams belong to the
+// JavaScript host that runs it, which sets Module.host: under node the real
+// standard streams (web/node_host.js), in the browser the page's terminal
+// (web/page.js). A read waits for the host's promise through Asyncify, so the
+// page stays alive while the program waits for a typed line. The model file
+// is on Emscripten's file system: the real one under node, the page's own in
+// the browser (file_posix.cc).
+//
+// The host's functions:
+//   read(size)      a promise of a Uint8Array of at most `size` bytes, empty at
+//                   the end of the input, or of a text saying why it failed;
+//   write(bytes)    writes all of them; returns "" or a text saying why not;
+//   isterminal()    whether a person watches the output;
+//   error(line)     writes a line of diagnostic.
+#include <emscripten.h>
+
+#include <string>
+
+#include "base/platform.h"
+#include "base/platform_internal.h"
+
+namespace planner {
+namespace platform {
+namespace {
+
+// The host's words for its last failure, kept until asked for.
+EM_JS(int, hostfailure, (char* text, int size), {
+  return stringToUTF8(String(Module["hostfailure"] || "unknown error"), text, size);
+});
+
+// Returns the count of bytes read into `buffer`, 0 at the end, -1 on failure.
+EM_ASYNC_JS(int, hostread, (char* buffer, int size), {
+  const got = await Module["host"].read(size);
+  if (typeof got === "string") {
+    Module["hostfailure"] = got;
+    return -1;
+  }
+  HEAPU8.set(got, buffer);
+  return got.length;
+});
+
+// Returns 0 when every byte was written, -1 on failure.
+EM_JS(int, hostwrite, (const char* text, int size), {
+  const failure = Module["host"].write(HEAPU8.slice(text, text + size));
+  if (failure) {
+    Module["hostfailure"] = failure;
+    return -1;
+  }
+  return 0;
+});
+
+EM_JS(int, hostisterminal, (), { return Module["host"].isterminal() ? 1 : 0; });
+
+EM_JS(void, hosterror, (const char* text, int size), {
+  Module["host"].error(UTF8ToString(text, size));
+});
+
+std::string lastfailure() {
+  char text[256];
+  hostfailure(text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+// The host's streams are always there; it reports a failure when it has one.
+bool isopen(int) {
+  return true;
+}
+
+void fillwithnull(int) {}
+
+bool outputisterminal() {
+  return hostisterminal() != 0;
+}
+
+void reporterror(const std::string& line) {
+  hosterror(line.data(), static_cast<int>(line.size()));
+}
+
+void sleep(std::chrono::milliseconds duration) {
+  emscripten_sleep(static_cast<unsigned>(duration.count()));
+}
+
+StandardInput::int_type StandardInput::underflow() {
+  const int count = hostread(buffer_, sizeof buffer_);
+  if (count < 0) {
+    failreading(lastfailure());
+  }
+  if (count == 0) {
+    return traits_type::eof();
+  }
+  setg(buffer_, buffer_, buffer_ + count);
+  return traits_type::to_int_type(buffer_[0]);
+}
+
+std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
+  if (hostwrite(text, static_cast<int>(count)) != 0) {
+    failwriting(lastfailure());
+  }
+  return count;
+}
+
+}  // namespace platform
+}  // namespace planner

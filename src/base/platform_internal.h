@@ -1,0 +1,33 @@
+// What the platform files share behind platform.h: the standard descriptors
+// and the diagnostics of a failing stream. Each platform's file defines the
+// two descriptor functions; platform.cc defines the rest.
+#ifndef PLANNER_BASE_PLATFORM_INTERNAL_H_
+#define PLANNER_BASE_PLATFORM_INTERNAL_H_
+
+#include <string>
+
+namespace planner {
+namespace platform {
+
+inline constexpr int kInput = 0;
+inline constexpr int kOutput = 1;
+inline constexpr int kError = 2;
+
+// Whether the standard descriptor `fd` is open.
+bool isopen(int fd);
+
+// Puts the null device on the closed descriptor `fd`.
+void fillwithnull(int fd);
+
+// Throw StreamError: "cannot write standard output: " or "cannot read
+// standard input: " followed by `reason`, the system's words for the error.
+[[noreturn]] void failwriting(const std::string& reason);
+[[noreturn]] void failreading(const std::string& reason);
+
+// The system's own words for the error number `error`.
+std::string reason(int error);
+
+}  // namespace platform
+}  // namespace planner
+
+#endif  // PLANNER_BASE_PLATFORM_INTERNAL_H_

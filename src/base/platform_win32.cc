@@ -1,0 +1,74 @@
+// The platform layer on Windows, through the C runtime's descriptors.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "base/platform.h"
+#include "base/platform_internal.h"
+
+namespace planner {
+namespace platform {
+
+bool isopen(int fd) {
+  return _get_osfhandle(fd) != -1;
+}
+
+void fillwithnull(int fd) {
+  const int null = _open("NUL", _O_RDWR | _O_BINARY);
+  if (null >= 0 && null != fd) {
+    _dup2(null, fd);
+    _close(null);
+  }
+}
+
+bool outputisterminal() {
+  return _isatty(kOutput) != 0;
+}
+
+void reporterror(const std::string& line) {
+  const std::string text = line + "\n";
+  (void)_write(kError, text.data(), static_cast<unsigned>(text.size()));
+}
+
+void sleep(std::chrono::milliseconds duration) {
+  Sleep(static_cast<DWORD>(duration.count()));
+}
+
+StandardInput::int_type StandardInput::underflow() {
+  for (;;) {
+    const int count = _read(kInput, buffer_, sizeof buffer_);
+    if (count > 0) {
+      setg(buffer_, buffer_, buffer_ + count);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+    if (count == 0) {
+      return traits_type::eof();
+    }
+    if (errno != EINTR) {
+      failreading(reason(errno));
+    }
+  }
+}
+
+std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
+  std::streamsize left = count;
+  while (left > 0) {
+    // The C runtime's text mode turns every line break into CR LF.
+    const int written = _write(kOutput, text, static_cast<unsigned>(left));
+    if (written > 0) {
+      text += written;
+      left -= written;
+    } else if (written == 0) {
+      failwriting(reason(EIO));
+    } else if (errno != EINTR) {
+      failwriting(reason(errno));
+    }
+  }
+  return count;
+}
+
+}  // namespace platform
+}  // namespace planner
