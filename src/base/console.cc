@@ -1,7 +1,5 @@
 #include "base/console.h"
 
-#include <system_error>
-
 #include "base/decimal.h"
 
 namespace planner {
@@ -221,8 +219,8 @@ void Console::drain() {
 
 void Console::failwriting() {
   failed_ = true;
-  throw StreamError("cannot write standard output: " +
-                    std::make_error_code(std::errc::io_error).message());
+  // In the same words on every platform, whatever its C library calls it.
+  throw StreamError("cannot write standard output: Input/output error");
 }
 
 }  // namespace planner

@@ -151,8 +151,8 @@ TEST(Wait1Test, WritesOutThenPausesOnce) {
 }
 
 TEST(Wait1Test, PauseDoesNotUseTheProcessor) {
-#ifdef _WIN32
-  GTEST_SKIP() << "std::clock counts wall time on Windows, not processor time";
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "std::clock counts wall time here, not processor time";
 #endif
   std::ostringstream out;
   std::istringstream in;

@@ -1,0 +1,75 @@
+// Builds the page: web/page.html with every style and script and the
+// program's wasm inlined, and a Content-Security-Policy that lets the page run
+// exactly those scripts and connect nowhere. The output depends on its inputs
+// alone.
+//
+//   node build_page.js OUTPUT PLANNER_WEB_JS VERSION
+"use strict";
+const crypto = require("crypto");
+const fs = require("fs");
+const path = require("path");
+
+const [output, program, version] = process.argv.slice(2);
+if (!output || !program || !version) {
+  console.error("usage: node build_page.js OUTPUT PLANNER_WEB_JS VERSION");
+  process.exit(2);
+}
+const here = __dirname;
+const modules = path.join(here, "node_modules");
+const read = (file) => fs.readFileSync(file, "utf8");
+
+const styles = [
+  path.join(modules, "@xterm/xterm/css/xterm.css"),
+  path.join(modules, "uplot/dist/uPlot.min.css"),
+  path.join(here, "page.css"),
+];
+const scripts = [
+  path.join(modules, "@xterm/xterm/lib/xterm.js"),
+  path.join(modules, "xterm-pty/index.js"),
+  path.join(modules, "uplot/dist/uPlot.iife.min.js"),
+  program,
+  path.join(here, "page.js"),
+];
+
+// Inside an inline script, these would end it or change how HTML reads it.
+function inlinable(file, text, element) {
+  const closing = "</" + element;
+  if (text.toLowerCase().includes(closing) || text.includes("<!--")) {
+    throw new Error(file + " holds " + closing + " or <!--: it cannot be inlined");
+  }
+  // Source map comments would point at files the page does not have.
+  return text.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, "\n");
+}
+
+const digest = (text) => "'sha256-" + crypto.createHash("sha256").update(text).digest("base64") + "'";
+const scripttexts = scripts.map((file) => inlinable(file, read(file), "script"));
+const styletext = styles.map((file) => inlinable(file, read(file), "style")).join("\n");
+
+// The program's wasm, as data that no browser runs; page.js hands it over.
+const wasm = fs.readFileSync(program.replace(/\.js$/, ".wasm"));
+const wasmdata =
+  '<script type="application/octet-stream" id="planner-wasm">' + wasm.toString("base64") + "</script>";
+
+const csp = [
+  "default-src 'none'",
+  "script-src " + scripttexts.map(digest).join(" ") + " 'wasm-unsafe-eval'",
+  // xterm.js sets styles of its own as the terminal changes.
+  "style-src 'unsafe-inline'",
+  "connect-src 'none'",
+  "img-src 'none'",
+  "font-src 'none'",
+  "object-src 'none'",
+  "worker-src 'none'",
+  "frame-src 'none'",
+  "base-uri 'none'",
+  "form-action 'none'",
+].join("; ");
+
+const page = read(path.join(here, "page.html"))
+  .replace("@CSP@", () => csp)
+  .replace(/@VERSION@/g, () => version)
+  .replace("@STYLES@", () => "<style>\n" + styletext + "\n</style>")
+  .replace("@SCRIPTS@", () =>
+    [wasmdata].concat(scripttexts.map((text) => "<script>" + text + "</script>")).join("\n"),
+  );
+fs.writeFileSync(output, page);

@@ -1,0 +1,63 @@
+// The host of the planner under node: the real standard streams, read and
+// written with node's own calls (see src/base/platform_emscripten.cc).
+(function () {
+  const fs = require("fs");
+  const tty = require("tty");
+
+  // The words of the C library for the errors a stream can meet.
+  const reasons = {
+    EAGAIN: "Resource temporarily unavailable",
+    EBADF: "Bad file descriptor",
+    EINVAL: "Invalid argument",
+    EIO: "Input/output error",
+    EISDIR: "Is a directory",
+    ENOSPC: "No space left on device",
+    EPIPE: "Broken pipe",
+  };
+  const reason = (error) => reasons[error.code] || String(error.code || error.message);
+
+  // Waits `ms` milliseconds without giving up the thread.
+  const block = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+  Module["host"] = {
+    async read(size) {
+      const buffer = Buffer.alloc(size);
+      for (;;) {
+        try {
+          const count = fs.readSync(0, buffer, 0, size, null);
+          return new Uint8Array(buffer.buffer, buffer.byteOffset, count);
+        } catch (error) {
+          if (error.code === "EOF") {
+            return new Uint8Array(0);
+          }
+          if (error.code !== "EAGAIN" && error.code !== "EINTR") {
+            return reason(error);
+          }
+          await pause(5);  // a non-blocking input with nothing yet
+        }
+      }
+    },
+    write(bytes) {
+      let done = 0;
+      while (done < bytes.length) {
+        try {
+          done += fs.writeSync(1, bytes, done, bytes.length - done);
+        } catch (error) {
+          if (error.code !== "EAGAIN" && error.code !== "EINTR") {
+            return reason(error);
+          }
+          block(5);  // a non-blocking output that is full
+        }
+      }
+      return "";
+    },
+    isterminal: () => tty.isatty(1),
+    error(line) {
+      try {
+        fs.writeSync(2, line + "\n");
+      } catch (ignored) {
+      }
+    },
+  };
+})();
