@@ -3,13 +3,18 @@
 # cycles of answers piped from a file through the built planner into a file,
 # then the same answers through the reference model, in one run. Prints the
 # cycles per second of each and their ratio, and checks that both printed the
-# same. The planner's time is the best of three runs.
+# same. The planner's time is the best of three runs. With PLANNER_JS, the
+# wasm build's planner.js, the same answers go through it under node too.
 #
-#   batch_benchmark.sh PLANNER [CYCLES]
+#   batch_benchmark.sh PLANNER [CYCLES [PLANNER_JS]]
 set -euo pipefail
 shopt -s inherit_errexit
 planner=$(realpath "$1")
 cycles=${2:-10000}
+planner_js=
+if [ -n "${3:-}" ]; then
+  planner_js=$(realpath "$3")
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 model=$here/../tests/reference/planner_model.py
 folder=$(mktemp -d)
@@ -29,15 +34,30 @@ done >"$folder/answers"
 
 now() { date +%s%N; }
 
-best=
-for _ in 1 2 3; do
-  started=$(now)
-  (cd "$folder" && "$planner" <"$folder/answers" >"$folder/planner.out")
-  elapsed=$(($(now) - started))
-  if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then
-    best=$elapsed
-  fi
-done
+# besttime OUTPUT COMMAND...: the best of three runs in nanoseconds.
+besttime() {
+  local output=$1 best='' started elapsed
+  shift
+  for _ in 1 2 3; do
+    started=$(now)
+    (cd "$folder" && "$@" <"$folder/answers" >"$output")
+    elapsed=$(($(now) - started))
+    if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then
+      best=$elapsed
+    fi
+  done
+  echo "$best"
+}
+
+best=$(besttime "$folder/planner.out" "$planner")
+wasm_best=0
+if [ -n "$planner_js" ]; then
+  wasm_best=$(besttime "$folder/wasm.out" node "$planner_js")
+  cmp -s "$folder/planner.out" "$folder/wasm.out" || {
+    echo "the planner and planner.js under node printed different tables"
+    exit 1
+  }
+fi
 started=$(now)
 python3 "$model" "$folder/answers" >"$folder/model.out"
 model_elapsed=$(($(now) - started))
@@ -46,12 +66,16 @@ cmp -s "$folder/planner.out" "$folder/model.out" || {
   echo "the planner and the reference model printed different tables"
   exit 1
 }
-python3 - "$cycles" "$best" "$model_elapsed" <<'PY'
+python3 - "$cycles" "$best" "$model_elapsed" "$wasm_best" <<'PY'
 import sys
-cycles, planner_ns, model_ns = (int(x) for x in sys.argv[1:])
+cycles, planner_ns, model_ns, wasm_ns = (int(x) for x in sys.argv[1:])
 planner_rate = cycles / (planner_ns / 1e9)
 model_rate = cycles / (model_ns / 1e9)
 print("planner:         %d cycles in %.3f s, %.0f cycles a second" % (cycles, planner_ns / 1e9, planner_rate))
+if wasm_ns:
+    wasm_rate = cycles / (wasm_ns / 1e9)
+    print("planner.js/node: %d cycles in %.3f s, %.0f cycles a second (%.2f of native)"
+          % (cycles, wasm_ns / 1e9, wasm_rate, wasm_rate / planner_rate))
 print("reference model: %d cycles in %.3f s, %.0f cycles a second" % (cycles, model_ns / 1e9, model_rate))
 print("the planner is %.0f times as fast" % (planner_rate / model_rate))
 PY

@@ -10,8 +10,9 @@
 #      but the start-up and instruction counts;
 #   4. clang++ -O2, warnings as errors: the same as 2, so that no number
 #      depends on the compiler or the optimisation level;
-#   5. Linux i686, Linux aarch64 and Windows x86-64, cross-built and run under
-#      qemu-user and Wine: unit tests, transcripts and the differential test;
+#   5. Linux i686, Linux aarch64, Windows x86-64 and wasm32, cross-built and
+#      run under qemu-user, Wine and node: unit tests, transcripts and the
+#      differential test; for wasm32 also the page in headless Chromium;
 #   6. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
@@ -56,6 +57,10 @@ requirements=(
   "command -v qemu-i386|qemu-user"
   "command -v qemu-aarch64|qemu-user"
   "test -x $wine|wine64"
+  "command -v node|nodejs"
+  "command -v npm|npm"
+  "command -v em++|emscripten"
+  "command -v chromium|chromium"
 )
 
 # clang's runtime for the sanitizers and libFuzzer links a fuzz target.
@@ -129,6 +134,9 @@ native_tests=(differential transcripts.agree_with_reference_model hostile_input
   failing_surroundings install package piped_cycles_run_at_full_speed manual_page terminal)
 measured_tests=(startup instructions_per_cycle)
 
+stage "npm packages of the page, as package-lock.json pins them"
+(cd "$top/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+
 stage "style: clang-format and shellcheck"
 mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')
 (cd "$top" && clang-format --dry-run -Werror "${sources[@]}")
@@ -162,11 +170,15 @@ if [ ! -d "$WINEPREFIX" ]; then
 fi
 wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-for target in i686-linux-gnu aarch64-linux-gnu x86_64-w64-mingw32; do
+for target in i686-linux-gnu aarch64-linux-gnu x86_64-w64-mingw32 wasm32-emscripten; do
   stage "$target, under its emulator"
   configure "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
-  require_tests "$builds/$target" unit_tests differential
+  if [ "$target" = wasm32-emscripten ]; then
+    require_tests "$builds/$target" unit_tests differential browser
+  else
+    require_tests "$builds/$target" unit_tests differential
+  fi
   build_and_test "$builds/$target"
 done
 

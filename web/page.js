@@ -129,7 +129,8 @@
 
   // ---- The chart -----------------------------------------------------------
 
-  const money = (value) => "$" + Math.round(value).toLocaleString("en-US");
+  const money = (value) =>
+    (value < 0 ? "-$" : "$") + Math.abs(Math.round(value)).toLocaleString("en-US");
   const compact = (value) => {
     const size = Math.abs(value);
     if (size >= 1e6) return (value / 1e6).toFixed(size >= 1e7 ? 0 : 1) + "M";
@@ -185,7 +186,6 @@
         stroke: i === latest ? LATEST : PALETTE[i % PALETTE.length],
         width: i === latest ? 3 : 1.5,
         points: { show: false },
-        value: (u, v) => (v === null ? "–" : money(v)),
       })),
     );
     const marks = (u) => {
@@ -232,6 +232,7 @@
           { label: "total savings", size: 64, values: (u, ticks) => ticks.map(compact) },
         ],
         series,
+        legend: { live: false }, // names only: the table has the numbers
         hooks: { draw: [marks] },
       },
       [ages].concat(columns),
