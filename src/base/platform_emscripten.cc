@@ -24,14 +24,13 @@ namespace platform {
 namespace {
 
 // The host's words for its last failure, kept until asked for.
-EM_JS(int, hostfailure, (char* text, int size), {
-  return stringToUTF8(String(Module["hostfailure"] || "unknown error"), text, size);
-});
+EM_JS(int, hostfailure, (char* text, int size),
+      { return stringToUTF8(String(Module["hostfailure"] || "unknown error"), text, size); });
 
 // Returns the count of bytes read into `buffer`, 0 at the end, -1 on failure.
 EM_ASYNC_JS(int, hostread, (char* buffer, int size), {
   const got = await Module["host"].read(size);
-  if (typeof got === "string") {
+  if (typeof got == "string") {
     Module["hostfailure"] = got;
     return -1;
   }
@@ -51,9 +50,8 @@ EM_JS(int, hostwrite, (const char* text, int size), {
 
 EM_JS(int, hostisterminal, (), { return Module["host"].isterminal() ? 1 : 0; });
 
-EM_JS(void, hosterror, (const char* text, int size), {
-  Module["host"].error(UTF8ToString(text, size));
-});
+EM_JS(void, hosterror, (const char* text, int size),
+      { Module["host"].error(UTF8ToString(text, size)); });
 
 std::string lastfailure() {
   char text[256];
