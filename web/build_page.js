@@ -65,7 +65,24 @@ const csp = [
   "form-action 'none'",
 ].join("; ");
 
+// The licences of everything the page holds, in a comment at its top.
+const notices = [
+  ["the planner", path.join(here, "../LICENSE")],
+  ["xterm.js (@xterm/xterm)", path.join(modules, "@xterm/xterm/LICENSE")],
+  ["xterm-pty", path.join(modules, "xterm-pty/LICENSE.txt")],
+  ["uPlot", path.join(modules, "uplot/LICENSE")],
+];
+const licences =
+  "<!--\nplanner " + version + ": the planner in one page. What it holds, and under which licence:\n\n" +
+  notices.map(([name, file]) => "== " + name + " ==\n\n" + read(file).trim() + "\n").join("\n") +
+  "\n== The program's runtime ==\n\nCompiled with Emscripten (MIT licence), whose runtime " +
+  "includes musl (MIT licence) and LLVM's libc++\n(Apache-2.0 WITH LLVM-exception).\n-->\n";
+if (licences.slice(4, -4).includes("--")) {
+  throw new Error("a licence text holds --, which would end the comment");
+}
+
 const page = read(path.join(here, "page.html"))
+  .replace("@LICENCES@", () => licences)
   .replace("@CSP@", () => csp)
   .replace(/@VERSION@/g, () => version)
   .replace("@STYLES@", () => "<style>\n" + styletext + "\n</style>")
