@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Builds a release of the committed tree (HEAD), in build folders of its own,
+# into DIR (default: dist/ in the repository):
+#   planner-VERSION-linux-{x86_64,aarch64,armhf}.tar.gz  static programs
+#   planner-VERSION-windows-x86_64.zip                    planner.exe
+#   planner_VERSION_{amd64,arm64}.deb                     Debian packages
+#   planner-VERSION.html                                  the browser page
+#   planner-VERSION-source.tar.gz                         the sources
+#   SHA256SUMS
+# Every artifact is a function of the commit alone: times come from the
+# commit (SOURCE_DATE_EPOCH), no path of the build folders reaches an
+# artifact, archives are sorted and owned by 0, and the umask, the time zone
+# and the locale of the caller play no part. The version is project()'s in
+# CMakeLists.txt.
+#
+#   bash tools/release.sh [DIR]
+set -euo pipefail
+shopt -s inherit_errexit
+top=$(cd "$(dirname "$0")/.." && pwd)
+dist=$(realpath -m "${1:-$top/dist}")
+jobs=$(nproc 2>/dev/null || echo 2)
+
+umask 022
+export TZ=UTC LC_ALL=C LANG=C
+unset LANGUAGE
+SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+commit=$(git -C "$top" rev-parse --short=12 HEAD)
+version=$(awk '/^project\(planner/ {p = 1} p && $1 == "VERSION" {print $2; exit}' \
+  "$top/CMakeLists.txt")
+[ -n "$version" ] || {
+  echo "release.sh: no VERSION in project() of CMakeLists.txt" >&2
+  exit 1
+}
+maintainer="the planner authors <planner@example.org>"
+name=planner-$version
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/planner-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# The paths of the build folders become /build in every artifact.
+prefixmap="-ffile-prefix-map=$work=/build"
+
+step() { echo "release: $*"; }
+
+step "planner $version from commit $commit into $dist"
+src=$work/$name
+git -C "$top" archive --format=tar --prefix="$name/" HEAD | tar -x -C "$work"
+# The page's npm packages, as package-lock.json pins them.
+if [ -d "$top/web/node_modules" ]; then
+  ln -s "$top/web/node_modules" "$src/web/node_modules"
+else
+  (cd "$src/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
+fi
+rm -rf "$dist"
+mkdir -p "$dist"
+
+# build FOLDER TARGET CMAKE_ARGUMENTS...: configures and builds TARGET.
+build() {
+  local folder=$work/$1 target=$2
+  shift 2
+  if ! { cmake -S "$src" -B "$folder" -DBUILD_TESTING=OFF "$@" &&
+    cmake --build "$folder" -j "$jobs" --target "$target"; } >"$folder.log" 2>&1; then
+    cat "$folder.log"
+    exit 1
+  fi
+}
+
+toolchain() { echo "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/toolchains/$1.cmake"; }
+
+# crlf FILE: FILE with CR LF line ends, for Windows.
+crlf() { sed 's/$/\r/' "$1"; }
+
+# --- Static programs for Linux ------------------------------------------------
+
+for arch in x86_64 aarch64 armhf; do
+  case $arch in
+    x86_64) triplet=x86_64-linux-gnu toolchainargs=() ;;
+    aarch64) triplet=aarch64-linux-gnu toolchainargs=("$(toolchain aarch64-linux-gnu)") ;;
+    armhf) triplet=arm-linux-gnueabihf toolchainargs=("$(toolchain arm-linux-gnueabihf)") ;;
+  esac
+  step "linux-$arch, statically linked"
+  build "linux-$arch" planner "${toolchainargs[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$prefixmap" -DCMAKE_EXE_LINKER_FLAGS=-static
+  folder=$work/tar-$arch/$name
+  mkdir -p "$folder"
+  install -m 0755 "$work/linux-$arch/planner" "$folder/planner"
+  "$triplet-strip" --strip-all "$folder/planner"
+  install -m 0644 "$src/doc/planner.1" "$src/README.md" "$src/LICENSE" "$folder/"
+  python3 "$src/tools/archive.py" tar "$folder" "$work/tar-$arch.tar"
+  gzip -9n <"$work/tar-$arch.tar" >"$dist/$name-linux-$arch.tar.gz"
+done
+
+# --- Windows --------------------------------------------------------------------
+
+step "windows-x86_64"
+build windows planner "$(toolchain x86_64-w64-mingw32)" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="$prefixmap" -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
+folder=$work/zip/$name
+mkdir -p "$folder"
+install -m 0755 "$work/windows/planner.exe" "$folder/planner.exe"
+x86_64-w64-mingw32-strip --strip-all "$folder/planner.exe"
+crlf "$src/README.md" >"$folder/README.txt"
+crlf "$src/LICENSE" >"$folder/LICENSE.txt"
+python3 "$src/tools/archive.py" zip "$folder" "$dist/$name-windows-x86_64.zip"
+
+# --- Debian packages ------------------------------------------------------------
+
+# dependencies ARCH BINARY: the package's Depends, worked out by
+# dpkg-shlibdeps from the libraries BINARY needs and the symbols it takes
+# from them. The arm64 cross libraries are not registered with dpkg as
+# arm64 packages, so for arm64 the same is worked out from the amd64
+# libraries of the same versions (Debian's libc6, libstdc++6 and libgcc-s1,
+# built from the same sources as the cross ones): a library the arm64 binary
+# needs that the amd64 one does not is an error.
+dependencies() {
+  local arch=$1 binary=$2 probe=$work/shlibdeps-$1
+  mkdir -p "$probe/debian"
+  printf 'Source: planner\n\nPackage: planner\nArchitecture: any\n' >"$probe/debian/control"
+  if [ "$arch" = amd64 ]; then
+    (cd "$probe" && dpkg-shlibdeps -O -e"$binary") | sed -n 's/^shlibs:Depends=//p'
+    return
+  fi
+  local needed native
+  needed=$(objdump -p "$binary" | awk '$1 == "NEEDED" {print $2}' | sort)
+  native=$(objdump -p "$work/deb-amd64/usr/bin/planner" | awk '$1 == "NEEDED" {print $2}' | sort)
+  if [ "$needed" != "$native" ]; then
+    echo "release.sh: the $arch program needs other libraries than the amd64 one" >&2
+    exit 1
+  fi
+  cat "$work/depends-amd64"
+}
+
+for arch in amd64 arm64; do
+  step "planner_${version}_$arch.deb"
+  case $arch in
+    amd64) triplet=x86_64-linux-gnu toolchainargs=() ;;
+    arm64) triplet=aarch64-linux-gnu toolchainargs=("$(toolchain aarch64-linux-gnu)") ;;
+  esac
+  flags() {
+    dpkg-architecture -a"$arch" -f -c env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+      dpkg-buildflags --get "$1" 2>/dev/null
+  }
+  build "deb-build-$arch" planner "${toolchainargs[@]}" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) $prefixmap" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
+  tree=$work/deb-$arch
+  docs=$tree/usr/share/doc/planner
+  mkdir -p "$tree/DEBIAN" "$tree/usr/bin" "$tree/usr/share/man/man1" "$docs"
+  install -m 0755 "$work/deb-build-$arch/planner" "$tree/usr/bin/planner"
+  "$triplet-strip" --remove-section=.comment --remove-section=.note --strip-unneeded \
+    "$tree/usr/bin/planner"
+  gzip -9n <"$src/doc/planner.1" >"$tree/usr/share/man/man1/planner.1.gz"
+  install -m 0644 "$src/tools/debian/copyright" "$docs/copyright"
+  sed -e "s/@VERSION@/$version/g" -e "s/@COMMIT@/$commit/" -e "s/@MAINTAINER@/$maintainer/" \
+    -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/" "$src/tools/debian/changelog" |
+    gzip -9n >"$docs/changelog.gz"
+  dependencies "$arch" "$tree/usr/bin/planner" >"$work/depends-$arch"
+  size=$(du -k -s --apparent-size "$tree/usr" | cut -f1)
+  sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@MAINTAINER@/$maintainer/" \
+    -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$(cat "$work/depends-$arch")/" \
+    "$src/tools/debian/control" >"$tree/DEBIAN/control"
+  (cd "$tree" && find usr -type f | sort | xargs md5sum >DEBIAN/md5sums)
+  chmod 0644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
+  find "$tree" -type d -exec chmod 0755 {} +
+  find "$tree" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  dpkg-deb --root-owner-group -Zxz --build "$tree" "$dist/planner_${version}_$arch.deb" >/dev/null
+done
+
+# --- The browser page -----------------------------------------------------------
+
+step "$name.html"
+build page page "$(toolchain wasm32-emscripten)" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="$prefixmap"
+install -m 0644 "$work/page/planner.html" "$dist/$name.html"
+
+# --- The sources ------------------------------------------------------------------
+
+step "$name-source.tar.gz"
+git -C "$top" archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$dist/$name-source.tar.gz"
+
+artifacts=$(cd "$dist" && find . -maxdepth 1 -type f -printf '%P\n' | sort)
+# shellcheck disable=SC2086 # one artifact a word: their names have no blanks
+(cd "$dist" && sha256sum $artifacts >SHA256SUMS)
+step "done:"
+cat "$dist/SHA256SUMS"
