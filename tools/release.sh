@@ -105,29 +105,57 @@ python3 "$src/tools/archive.py" zip "$folder" "$dist/$name-windows-x86_64.zip"
 
 # --- Debian packages ------------------------------------------------------------
 
-# dependencies ARCH BINARY: the package's Depends, worked out by
-# dpkg-shlibdeps from the libraries BINARY needs and the symbols it takes
-# from them. The arm64 cross libraries are not registered with dpkg as
-# arm64 packages, so for arm64 the same is worked out from the amd64
-# libraries of the same versions (Debian's libc6, libstdc++6 and libgcc-s1,
-# built from the same sources as the cross ones): a library the arm64 binary
-# needs that the amd64 one does not is an error.
-dependencies() {
-  local arch=$1 binary=$2 probe=$work/shlibdeps-$1
+# shlibdeps BINARY [ARGUMENTS...]: the Depends that dpkg-shlibdeps works out
+# for BINARY from the libraries it needs and the symbols it takes from them.
+shlibdeps() {
+  local binary=$1 probe=$work/shlibdeps
+  shift
   mkdir -p "$probe/debian"
   printf 'Source: planner\n\nPackage: planner\nArchitecture: any\n' >"$probe/debian/control"
+  (cd "$probe" && dpkg-shlibdeps -O "$@" -e"$binary" 2>/dev/null) | sed -n 's/^shlibs:Depends=//p'
+}
+
+# dependencies ARCH BINARY: the package's Depends. For amd64 dpkg-shlibdeps
+# works them out from Debian's symbols files. The arm64 cross libraries are
+# not registered with dpkg as arm64 packages: dpkg-shlibdeps reads them
+# through the files of their cross packages (libc6-arm64-cross and the
+# like), which name the arm64 packages but not always a version. So for
+# arm64: the same packages are required as for amd64 (the same sources,
+# compiler and C library), each at the higher of the two versions found.
+dependencies() {
+  local arch=$1 binary=$2
   if [ "$arch" = amd64 ]; then
-    (cd "$probe" && dpkg-shlibdeps -O -e"$binary") | sed -n 's/^shlibs:Depends=//p'
+    shlibdeps "$binary"
     return
   fi
-  local needed native
-  needed=$(objdump -p "$binary" | awk '$1 == "NEEDED" {print $2}' | sort)
-  native=$(objdump -p "$work/deb-amd64/usr/bin/planner" | awk '$1 == "NEEDED" {print $2}' | sort)
-  if [ "$needed" != "$native" ]; then
-    echo "release.sh: the $arch program needs other libraries than the amd64 one" >&2
+  local cross package version native crossversion result=()
+  cross=$(DEB_HOST_ARCH=$arch shlibdeps "$binary" -l"/usr/$triplet/lib" |
+    sed -e "s/:$arch//g" -e "s/-$arch-cross//g")
+  if [ "$(packagesof "$cross")" != "$(packagesof "$(cat "$work/depends-amd64")")" ]; then
+    echo "release.sh: the $arch program needs other packages than the amd64 one: $cross" >&2
     exit 1
   fi
-  cat "$work/depends-amd64"
+  while read -r package version; do
+    native=$(versionof "$package" "$(cat "$work/depends-amd64")")
+    crossversion=$(versionof "$package" "$cross")
+    if [ -n "$crossversion" ] && dpkg --compare-versions "$crossversion" gt "$native"; then
+      version=$crossversion
+    else
+      version=$native
+    fi
+    result+=("$package (>= $version)")
+  done < <(packagesof "$cross" | sed 's/$/ -/')
+  local joined
+  joined=$(printf '%s, ' "${result[@]}")
+  echo "${joined%, }"
+}
+
+# packagesof DEPENDS: the package names, one a line, sorted.
+packagesof() { tr ',' '\n' <<<"$1" | sed -e 's/^ *//' -e 's/ .*//' | sort; }
+
+# versionof PACKAGE DEPENDS: the version PACKAGE is required at, if any.
+versionof() {
+  tr ',' '\n' <<<"$2" | sed -n "s/^ *$1 (>= \(.*\))\$/\1/p"
 }
 
 for arch in amd64 arm64; do
@@ -137,8 +165,8 @@ for arch in amd64 arm64; do
     arm64) triplet=aarch64-linux-gnu toolchainargs=("$(toolchain aarch64-linux-gnu)") ;;
   esac
   flags() {
-    dpkg-architecture -a"$arch" -f -c env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
-      dpkg-buildflags --get "$1" 2>/dev/null
+    (cd "$src" && dpkg-architecture -a"$arch" -f -c env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+      dpkg-buildflags --get "$1" 2>/dev/null)
   }
   build "deb-build-$arch" planner "${toolchainargs[@]}" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) $prefixmap" \
