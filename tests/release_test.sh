@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The release, built twice and taken apart: two clones of the repository in
+# different folders run tools/release.sh at different times, with different
+# umasks, time zones and locales, and must give the same SHA256SUMS (when
+# they do not, diffoscope says what differs). Then every artifact of the
+# first is checked as a user would meet it:
+#   - sha256sum -c SHA256SUMS passes;
+#   - each static program is statically linked (file says so) and prints a
+#     transcript with no library at hand: the x86-64 one after chroot into a
+#     folder that holds nothing else, the Arm ones under qemu-user without -L;
+#   - the Windows zip's planner.exe prints a transcript under Wine;
+#   - each .deb passes lintian with no error and no warning, and unpacked,
+#     prints a transcript;
+#   - the page is the page the build makes, with its policy.
+#
+#   release_test.sh REPOSITORY FOLDER
+set -euo pipefail
+shopt -s inherit_errexit
+repository=$(realpath "$1")
+folder=$(realpath -m "$2")
+transcripts=$repository/tests/transcripts
+wine=${WINE:-/usr/lib/wine/wine64}
+
+rm -rf "$folder"
+mkdir -p "$folder/first" "$folder/second/somewhere/else"
+git clone -q "$repository" "$folder/first/planner"
+git clone -q "$repository" "$folder/second/somewhere/else/planner"
+
+echo "release, first build"
+(umask 022 && cd "$folder/first/planner" && TZ=UTC LC_ALL=C bash tools/release.sh "$folder/first/dist") \
+  >"$folder/first.log" 2>&1 || {
+  cat "$folder/first.log"
+  exit 1
+}
+sleep 1 # another second: a time that leaks into an artifact shows
+echo "release, second build: another folder, umask 077, another time zone and locale"
+(umask 077 && cd "$folder/second/somewhere/else/planner" &&
+  TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=de_DE.UTF-8 bash tools/release.sh "$folder/second/dist") \
+  >"$folder/second.log" 2>&1 || {
+  cat "$folder/second.log"
+  exit 1
+}
+
+dist=$folder/first/dist
+if ! cmp -s "$dist/SHA256SUMS" "$folder/second/dist/SHA256SUMS"; then
+  echo "the two builds differ:"
+  diff "$dist/SHA256SUMS" "$folder/second/dist/SHA256SUMS" || true
+  while read -r _ artifact; do
+    if ! cmp -s "$dist/$artifact" "$folder/second/dist/$artifact"; then
+      diffoscope --no-progress --text - "$dist/$artifact" "$folder/second/dist/$artifact" |
+        head -80 || true
+    fi
+  done <"$dist/SHA256SUMS"
+  exit 1
+fi
+echo "the two builds are the same, bit for bit:"
+(cd "$dist" && sha256sum -c SHA256SUMS)
+ls -l "$dist"
+
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+
+# transcript NAME COMMAND...: runs COMMAND on the answers of the transcript
+# case NAME in a folder of its own (with the case's MODEL.DAT, if any) and
+# compares what it prints, CR LF taken as LF, with the expected output.
+transcript() {
+  local name=$1 run
+  shift
+  run=$(mktemp -d "$folder/run.XXXXXX")
+  if [ -f "$transcripts/$name.model" ]; then
+    cp "$transcripts/$name.model" "$run/MODEL.DAT"
+  fi
+  (cd "$run" && "$@" <"$transcripts/$name.in" >"$run/printed" 2>"$run/errors") || {
+    fail "$* ended with status $? on $name"
+    return
+  }
+  perl -pi -e 's/\r\n/\n/' "$run/printed"
+  if ! cmp -s "$run/printed" "$transcripts/$name.out" || [ -s "$run/errors" ]; then
+    fail "$* printed other than $name.out"
+    diff "$transcripts/$name.out" "$run/printed" | head -10 || true
+    head -5 "$run/errors"
+  else
+    echo "ok: $name from $*"
+  fi
+}
+
+version=$(awk '/^project\(planner/ {p = 1} p && $1 == "VERSION" {print $2; exit}' \
+  "$repository/CMakeLists.txt")
+name=planner-$version
+unpacked=$folder/unpacked
+mkdir -p "$unpacked"
+
+for arch in x86_64 aarch64 armhf; do
+  tar -xzf "$dist/$name-linux-$arch.tar.gz" -C "$unpacked" --one-top-level="$arch"
+  program=$unpacked/$arch/$name/planner
+  for file in planner planner.1 README.md LICENSE; do
+    [ -f "$unpacked/$arch/$name/$file" ] || fail "$name-linux-$arch.tar.gz has no $file"
+  done
+  description=$(file -b "$program")
+  case $description in
+    *"statically linked"*) echo "ok: $arch: $description" ;;
+    *) fail "$arch: not statically linked: $description" ;;
+  esac
+done
+
+# Nothing but the program in the root: no library, no loader.
+root=$folder/root
+mkdir -p "$root"
+cp "$unpacked/x86_64/$name/planner" "$root/planner"
+if [ "$(id -u)" -eq 0 ]; then
+  transcript suggested_two_cycles chroot "$root" /planner
+else
+  transcript suggested_two_cycles unshare --map-root-user chroot "$root" /planner
+fi
+transcript suggested_with_model qemu-aarch64 "$unpacked/aarch64/$name/planner"
+transcript suggested_with_model qemu-arm "$unpacked/armhf/$name/planner"
+
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+  "$dist/$name-windows-x86_64.zip" "$unpacked/windows"
+for file in planner.exe README.txt LICENSE.txt; do
+  [ -f "$unpacked/windows/$name/$file" ] || fail "the Windows zip has no $file"
+done
+grep -q $'\r$' "$unpacked/windows/$name/LICENSE.txt" || fail "LICENSE.txt does not end its lines in CR LF"
+transcript suggested_with_model env WINEDEBUG=-all "$wine" "$unpacked/windows/$name/planner.exe"
+
+for arch in amd64 arm64; do
+  package=$dist/planner_${version}_$arch.deb
+  findings=$(lintian "$package" 2>&1 | grep -E '^[EW]: ' || true)
+  if [ -n "$findings" ]; then
+    fail "lintian on $(basename "$package"):"
+    echo "$findings"
+  else
+    echo "ok: lintian finds no error and no warning in $(basename "$package")"
+  fi
+  dpkg-deb -x "$package" "$unpacked/deb-$arch"
+  for file in usr/share/man/man1/planner.1.gz usr/share/doc/planner/copyright \
+    usr/share/doc/planner/changelog.gz; do
+    [ -f "$unpacked/deb-$arch/$file" ] || fail "$(basename "$package") has no $file"
+  done
+  dpkg-deb -f "$package" Depends | grep -q 'libc6 (>= ' || fail "$(basename "$package"): no versioned Depends"
+done
+transcript suggested_with_model "$unpacked/deb-amd64/usr/bin/planner"
+transcript suggested_with_model qemu-aarch64 -L /usr/aarch64-linux-gnu "$unpacked/deb-arm64/usr/bin/planner"
+
+grep -q "connect-src 'none'" "$dist/$name.html" || fail "$name.html has no policy forbidding connections"
+
+tar -xzf "$dist/$name-source.tar.gz" -C "$unpacked"
+[ -f "$unpacked/$name/LICENSE" ] || fail "the source archive has no LICENSE"
+
+if [ "$failed" -ne 0 ]; then
+  exit 1
+fi
+echo "the release checks passed"
