@@ -10,10 +10,13 @@
 #      but the start-up and instruction counts;
 #   4. clang++ -O2, warnings as errors: the same as 2, so that no number
 #      depends on the compiler or the optimisation level;
-#   5. Linux i686, Linux aarch64, Windows x86-64 and wasm32, cross-built and
-#      run under qemu-user, Wine and node: unit tests, transcripts and the
-#      differential test; for wasm32 also the page in headless Chromium;
-#   6. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
+#   5. Linux i686, aarch64, armhf and s390x (big-endian), Windows x86-64 and
+#      wasm32, cross-built and run under qemu-user, Wine and node: unit tests,
+#      transcripts and the differential test; for wasm32 also the page in
+#      headless Chromium;
+#   6. the release, built twice from two clones and compared bit for bit,
+#      then each artifact checked as a user meets it (tests/release_test.sh);
+#   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -53,14 +56,25 @@ requirements=(
   "clang_runtime|libclang-rt-dev"
   "command -v i686-linux-gnu-g++|g++-i686-linux-gnu"
   "command -v aarch64-linux-gnu-g++|g++-aarch64-linux-gnu"
+  "command -v arm-linux-gnueabihf-g++|g++-arm-linux-gnueabihf"
+  "command -v s390x-linux-gnu-g++|g++-s390x-linux-gnu"
   "command -v x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64"
   "command -v qemu-i386|qemu-user"
   "command -v qemu-aarch64|qemu-user"
+  "command -v qemu-arm|qemu-user"
+  "command -v qemu-s390x|qemu-user"
   "test -x $wine|wine64"
   "command -v node|nodejs"
   "command -v npm|npm"
   "command -v em++|emscripten"
   "command -v chromium|chromium"
+  "command -v dpkg-shlibdeps|dpkg-dev"
+  "command -v lintian|lintian"
+  "command -v mandoc|mandoc"
+  "command -v man|man-db"
+  "command -v diffoscope|diffoscope-minimal"
+  "command -v file|file"
+  "command -v unshare|util-linux"
 )
 
 # clang's runtime for the sanitizers and libFuzzer links a fuzz target.
@@ -170,7 +184,8 @@ if [ ! -d "$WINEPREFIX" ]; then
 fi
 wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-for target in i686-linux-gnu aarch64-linux-gnu x86_64-w64-mingw32 wasm32-emscripten; do
+for target in i686-linux-gnu aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu \
+  x86_64-w64-mingw32 wasm32-emscripten; do
   stage "$target, under its emulator"
   configure "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
@@ -181,6 +196,9 @@ for target in i686-linux-gnu aarch64-linux-gnu x86_64-w64-mingw32 wasm32-emscrip
   fi
   build_and_test "$builds/$target"
 done
+
+stage "the release, built twice and compared, then each artifact checked"
+bash "$top/tests/release_test.sh" "$top" "$builds/release"
 
 stage "fuzzing for $fuzz_seconds s"
 CXX=clang++ configure "$builds/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

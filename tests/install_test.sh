@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and runs the installed planner
-# on a transcript case; the manual page must be installed beside it.
+# on a transcript case; the manual page and the licence must be installed
+# beside it.
 #
 #   install_test.sh CMAKE BUILD_FOLDER CASE
 set -euo pipefail
@@ -15,7 +16,7 @@ trap 'rm -rf "$prefix"' EXIT
   echo "install failed"
   exit 1
 }
-for file in bin/planner share/man/man1/planner.1.gz; do
+for file in bin/planner share/man/man1/planner.1.gz share/doc/planner/LICENSE; do
   if [ ! -f "$prefix/$file" ]; then
     echo "not installed: $file"
     exit 1
