@@ -3,10 +3,17 @@
 # into a file take about the time the computation takes, with no pause,
 # and print the same as the same answers do.
 #
-#   piped_speed_test.sh PLANNER
+#   piped_speed_test.sh PLANNER [ARGUMENTS...]
+#
+# PLANNER ARGUMENTS... runs the planner (node and planner.js, say).
 set -euo pipefail
 shopt -s inherit_errexit
-planner=$(realpath "$1")
+command=("$@")
+for i in "${!command[@]}"; do
+  if [ -e "${command[$i]}" ]; then
+    command[i]=$(realpath "${command[$i]}")
+  fi
+done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 limit_ms=3000  # the computation takes milliseconds; 200 cycles of pauses took 80 s
@@ -16,7 +23,7 @@ for _ in $(seq 200); do
 done >"$folder/answers"
 
 started=$(date +%s%N)
-(cd "$folder" && "$planner" <"$folder/answers" >"$folder/tables")
+(cd "$folder" && "${command[@]}" <"$folder/answers" >"$folder/tables")
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 
 tables=$(grep -c '^year age   savngs' "$folder/tables")

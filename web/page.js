@@ -268,6 +268,7 @@
     tables: [],
     plot: null,
     wasm: null, // the program, compiled anew for every run
+    model: null, // the chosen MODEL.DAT: its name and bytes
   };
 
   function storedmodel() {
@@ -282,7 +283,7 @@
   }
 
   function showmodel() {
-    const model = storedmodel();
+    const model = session.model;
     $("model-status").textContent = model
       ? "MODEL.DAT: " + model.name + " (" + model.bytes.length + " bytes)"
       : "no MODEL.DAT";
@@ -378,7 +379,7 @@
         if (run.alive) slave.write(line + "\n");
       },
     };
-    const model = storedmodel();
+    const model = session.model;
     setstate("Running" + (model ? " with " + model.name + " as MODEL.DAT." : " without MODEL.DAT."));
     const module = {
       host,
@@ -414,18 +415,22 @@
     const bytes = new Uint8Array(await file.slice(0, MODEL_BYTES).arrayBuffer());
     let text = "";
     bytes.forEach((b) => (text += String.fromCharCode(b)));
-    try {
-      localStorage.setItem(MODEL_KEY, JSON.stringify({ name: file.name, data: btoa(text) }));
-    } catch (ignored) {
-      setstate("The browser would not keep MODEL.DAT; it is used for this session only.");
-    }
+    session.model = { name: file.name, bytes };
     event.target.value = "";
     showmodel();
     start();
+    try {
+      localStorage.setItem(MODEL_KEY, JSON.stringify({ name: file.name, data: btoa(text) }));
+    } catch (ignored) {
+      setstate("The browser would not keep MODEL.DAT: it is used until the page is closed.");
+    }
   }
 
   function forgetmodel() {
-    localStorage.removeItem(MODEL_KEY);
+    session.model = null;
+    try {
+      localStorage.removeItem(MODEL_KEY);
+    } catch (ignored) {}
     showmodel();
     start();
   }
@@ -475,6 +480,7 @@
     $("forget").addEventListener("click", forgetmodel);
     $("save").addEventListener("click", save);
     $("restart").addEventListener("click", start);
+    session.model = storedmodel();
     showmodel();
     start();
   }
