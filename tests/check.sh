@@ -184,6 +184,11 @@ if [ ! -d "$WINEPREFIX" ]; then
 fi
 wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+# One server for the whole run: left to itself it stops a few seconds after
+# its last program, and a program that starts just then loses its connection
+# ("wine client error: recvmsg: Connection reset by peer").
+"$wineserver" -k >/dev/null 2>&1 || true
+"$wineserver" -p
 for target in i686-linux-gnu aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu \
   x86_64-w64-mingw32 wasm32-emscripten; do
   stage "$target, under its emulator"
