@@ -186,9 +186,11 @@ wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 # One server for the whole run: left to itself it stops a few seconds after
 # its last program, and a program that starts just then loses its connection
-# ("wine client error: recvmsg: Connection reset by peer").
+# ("wine client error: recvmsg: Connection reset by peer"). Its services
+# start here too, holding no pipe of a test's, or the test would never end.
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -p
+"$wine" wineboot </dev/null >/dev/null 2>&1
 for target in i686-linux-gnu aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu \
   x86_64-w64-mingw32 wasm32-emscripten; do
   stage "$target, under its emulator"
