@@ -63,27 +63,20 @@ fail() {
   failed=1
 }
 
-# transcript NAME COMMAND...: runs COMMAND on the answers of the transcript
-# case NAME in a folder of its own (with the case's MODEL.DAT, if any) and
-# compares what it prints, CR LF taken as LF, with the expected output.
+# transcript [--crlf] NAME COMMAND...: the transcript case NAME through
+# COMMAND, by the transcripts' own runner.
 transcript() {
-  local name=$1 run
-  shift
-  run=$(mktemp -d "$folder/run.XXXXXX")
-  if [ -f "$transcripts/$name.model" ]; then
-    cp "$transcripts/$name.model" "$run/MODEL.DAT"
+  local crlf=()
+  if [ "$1" = --crlf ]; then
+    crlf=(--crlf)
+    shift
   fi
-  (cd "$run" && "$@" <"$transcripts/$name.in" >"$run/printed" 2>"$run/errors") || {
-    fail "$* ended with status $? on $name"
-    return
-  }
-  perl -pi -e 's/\r\n/\n/' "$run/printed"
-  if ! cmp -s "$run/printed" "$transcripts/$name.out" || [ -s "$run/errors" ]; then
-    fail "$* printed other than $name.out"
-    diff "$transcripts/$name.out" "$run/printed" | head -10 || true
-    head -5 "$run/errors"
-  else
+  local name=$1
+  shift
+  if bash "$repository/tests/run_transcript.sh" "${crlf[@]}" "$transcripts/$name" "$@"; then
     echo "ok: $name from $*"
+  else
+    fail "$* printed other than $name.out"
   fi
 }
 
@@ -124,7 +117,7 @@ for file in planner.exe README.txt LICENSE.txt; do
   [ -f "$unpacked/windows/$name/$file" ] || fail "the Windows zip has no $file"
 done
 grep -q $'\r$' "$unpacked/windows/$name/LICENSE.txt" || fail "LICENSE.txt does not end its lines in CR LF"
-transcript suggested_with_model env WINEDEBUG=-all "$wine" "$unpacked/windows/$name/planner.exe"
+transcript --crlf suggested_with_model env WINEDEBUG=-all "$wine" "$unpacked/windows/$name/planner.exe"
 
 for arch in amd64 arm64; do
   package=$dist/planner_${version}_$arch.deb

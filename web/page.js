@@ -261,6 +261,7 @@
   // ---- The program ------------------------------------------------------
 
   const END = "end"; // in the input queue: Ctrl-D at the start of a line
+  const TEXT = new TextDecoder("latin1"); // the program's bytes as text
 
   const session = {
     terminal: null,
@@ -308,7 +309,7 @@
     const chunk = head.subarray(0, size);
     if (chunk.length < head.length) run.queue[0] = head.subarray(size);
     else run.queue.shift();
-    run.input += new TextDecoder("latin1").decode(chunk);
+    run.input += TEXT.decode(chunk);
     resolve(chunk);
   }
 
@@ -349,7 +350,6 @@
       session.tables.push({ number, rows, answers });
       drawchart();
     });
-    const decoder = new TextDecoder("latin1");
     slave.onReadable(() => {
       const data = slave.read();
       run.queue.push(data.length === 0 ? END : Uint8Array.from(data));
@@ -370,7 +370,7 @@
         if (run.alive) {
           run.output.push(bytes);
           slave.write(Array.from(bytes));
-          reader.add(decoder.decode(bytes));
+          reader.add(TEXT.decode(bytes));
         }
         return "";
       },
