@@ -151,12 +151,16 @@ measured_tests=(startup instructions_per_cycle)
 stage "npm packages of the page, as package-lock.json pins them"
 (cd "$top/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 
-stage "style: clang-format and shellcheck"
+stage "style: clang-format, shellcheck, prettier and eslint"
 mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')
 (cd "$top" && clang-format --dry-run -Werror "${sources[@]}")
 mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run)
 (cd "$top" && shellcheck "${scripts[@]}")
-echo "${#sources[@]} C++ files formatted, ${#scripts[@]} shell scripts clean"
+mapfile -t javascript < <(cd "$top" && git ls-files '*.js')
+(cd "$top" && web/node_modules/.bin/prettier --check --log-level warn "${javascript[@]}")
+(cd "$top" && web/node_modules/.bin/eslint --max-warnings 0 "${javascript[@]}")
+echo "${#sources[@]} C++ files formatted, ${#scripts[@]} shell scripts clean," \
+  "${#javascript[@]} JavaScript files formatted and clean"
 
 stage "g++ -O2"
 CXX=g++ configure "$builds" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON

@@ -41,14 +41,17 @@ function inlinable(file, text, element) {
   return text.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, "\n");
 }
 
-const digest = (text) => "'sha256-" + crypto.createHash("sha256").update(text).digest("base64") + "'";
+const digest = (text) =>
+  "'sha256-" + crypto.createHash("sha256").update(text).digest("base64") + "'";
 const scripttexts = scripts.map((file) => inlinable(file, read(file), "script"));
 const styletext = styles.map((file) => inlinable(file, read(file), "style")).join("\n");
 
 // The program's wasm, as data that no browser runs; page.js hands it over.
 const wasm = fs.readFileSync(program.replace(/\.js$/, ".wasm"));
 const wasmdata =
-  '<script type="application/octet-stream" id="planner-wasm">' + wasm.toString("base64") + "</script>";
+  '<script type="application/octet-stream" id="planner-wasm">' +
+  wasm.toString("base64") +
+  "</script>";
 
 const csp = [
   "default-src 'none'",
@@ -73,7 +76,9 @@ const notices = [
   ["uPlot", path.join(modules, "uplot/LICENSE")],
 ];
 const licences =
-  "<!--\nplanner " + version + ": the planner in one page. What it holds, and under which licence:\n\n" +
+  "<!--\nplanner " +
+  version +
+  ": the planner in one page. What it holds, and under which licence:\n\n" +
   notices.map(([name, file]) => "== " + name + " ==\n\n" + read(file).trim() + "\n").join("\n") +
   "\n== The program's runtime ==\n\nCompiled with Emscripten (MIT licence), whose runtime " +
   "includes musl (MIT licence) and LLVM's libc++\n(Apache-2.0 WITH LLVM-exception).\n-->\n";

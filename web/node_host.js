@@ -34,7 +34,7 @@
           if (error.code !== "EAGAIN" && error.code !== "EINTR") {
             return reason(error);
           }
-          await pause(5);  // a non-blocking input with nothing yet
+          await pause(5); // a non-blocking input with nothing yet
         }
       }
     },
@@ -47,7 +47,7 @@
           if (error.code !== "EAGAIN" && error.code !== "EINTR") {
             return reason(error);
           }
-          block(5);  // a non-blocking output that is full
+          block(5); // a non-blocking output that is full
         }
       }
       return "";
@@ -56,8 +56,7 @@
     error(line) {
       try {
         fs.writeSync(2, line + "\n");
-      } catch (ignored) {
-      }
+      } catch (ignored) {}
     },
   };
 })();

@@ -204,7 +204,11 @@
         ctx.stroke();
         ctx.setLineDash([]);
         ctx.fillStyle = "#5b606b";
-        ctx.fillText("retirement at " + RETIREMENT_AGE, x + 4 * devicePixelRatio, top + 14 * devicePixelRatio);
+        ctx.fillText(
+          "retirement at " + RETIREMENT_AGE,
+          x + 4 * devicePixelRatio,
+          top + 14 * devicePixelRatio,
+        );
       }
       tables.forEach((table, i) => {
         const broke = brokerow(table);
@@ -216,7 +220,11 @@
         ctx.arc(bx, by, (i === latest ? 5 : 3.5) * devicePixelRatio, 0, 2 * Math.PI);
         ctx.fill();
         if (i === latest) {
-          ctx.fillText("money runs out in " + broke.year, bx + 8 * devicePixelRatio, by - 8 * devicePixelRatio);
+          ctx.fillText(
+            "money runs out in " + broke.year,
+            bx + 8 * devicePixelRatio,
+            by - 8 * devicePixelRatio,
+          );
         }
       });
       ctx.restore();
@@ -380,7 +388,9 @@
       },
     };
     const model = session.model;
-    setstate("Running" + (model ? " with " + model.name + " as MODEL.DAT." : " without MODEL.DAT."));
+    setstate(
+      "Running" + (model ? " with " + model.name + " as MODEL.DAT." : " without MODEL.DAT."),
+    );
     const module = {
       host,
       wasmBinary: session.wasm,
@@ -488,7 +498,8 @@
   // For the page's tests: what the program has written so far.
   window.plannerPage = {
     output: () => (session.run ? session.run.output.slice() : []),
-    tables: () => session.tables.map((t) => ({ number: t.number, rows: t.rows.length, answers: t.answers })),
+    tables: () =>
+      session.tables.map((t) => ({ number: t.number, rows: t.rows.length, answers: t.answers })),
     series: () => (session.plot ? session.plot.series.length - 1 : 0),
   };
 

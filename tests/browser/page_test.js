@@ -86,9 +86,13 @@ async function waitfor(page, text) {
 }
 
 async function waitforend(page) {
-  await page.waitForFunction(() => document.querySelector("#state").innerText.includes("ended"), null, {
-    timeout: 60 * SECONDS,
-  });
+  await page.waitForFunction(
+    () => document.querySelector("#state").innerText.includes("ended"),
+    null,
+    {
+      timeout: 60 * SECONDS,
+    },
+  );
 }
 
 // Types `text` key by key, as a person would: Enter for a line break.
@@ -169,7 +173,10 @@ test("a chosen marked MODEL.DAT gives the worked example, and is remembered", as
   await endinput(page);
   const session = await saved(page);
   assertsame(session, transcript("suggested_with_model", ".out"), "saved session");
-  const rows = session.toString().split("\n").filter((line) => /^19(88|89|90|91) /.test(line));
+  const rows = session
+    .toString()
+    .split("\n")
+    .filter((line) => /^19(88|89|90|91) /.test(line));
   assert.deepStrictEqual(rows, [
     "1988 32   19936    5936    2136    3988  3.41  94 10  787  32671  48",
     "1989 33   26795    6859    2871    4261  3.64 101 11  841  34908  51",
@@ -206,7 +213,10 @@ test("pasted answers run several cycles, and the chart has a line for each table
   await page.click("#restart");
   await waitfor(page, PROMPT);
   const cycle = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
-  await paste(page, [1000, 2000, 3000, 4000, 5000, 6000].map((s) => cycle.replace("3800", s)).join(""));
+  await paste(
+    page,
+    [1000, 2000, 3000, 4000, 5000, 6000].map((s) => cycle.replace("3800", s)).join(""),
+  );
   await page.waitForFunction(() => window.plannerPage.tables().length === 6, null, {
     timeout: 60 * SECONDS,
   });
@@ -221,10 +231,7 @@ test("Ctrl-D ends the input, and Enter starts again", async () => {
   const { page } = await openpage();
   await type(page, "1987\n");
   await endinput(page);
-  assert.strictEqual(
-    (await saved(page)).toString(),
-    transcript("ends_after_1", ".out").toString(),
-  );
+  assert.strictEqual((await saved(page)).toString(), transcript("ends_after_1", ".out").toString());
   assert.match(await page.locator("#restart").getAttribute("class"), /invite/);
   await page.click("#terminal");
   await page.keyboard.press("Enter");
@@ -253,7 +260,9 @@ test("Ctrl-C ends the program at once", async () => {
 
 test("the page makes no request but for itself and forbids every connection", async () => {
   const { page } = await openpage();
-  const policy = await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute("content");
+  const policy = await page
+    .locator('meta[http-equiv="Content-Security-Policy"]')
+    .getAttribute("content");
   assert.match(policy, /connect-src 'none'/);
   assert.match(policy, /default-src 'none'/);
   const blocked = await page.evaluate(() =>

@@ -1,0 +1,52 @@
+// The lint rules for the JavaScript of the tree (the page, its builder, the
+// node host and the browser tests): ESLint's recommended rules, with the
+// globals each file really has. The packages are the page's, in web/.
+"use strict";
+const js = require("./web/node_modules/@eslint/js");
+const globals = require("./web/node_modules/globals");
+
+module.exports = [
+  { ignores: ["build*/", "dist/", "**/node_modules/"] },
+  js.configs.recommended,
+  {
+    languageOptions: { sourceType: "script", ecmaVersion: 2022 },
+    rules: {
+      "no-unused-vars": ["error", { caughtErrors: "none" }],
+      eqeqeq: ["error", "always"],
+      "prefer-const": "error",
+      "no-var": "error",
+      "no-empty": ["error", { allowEmptyCatch: true }],
+      // A module may name what it requires as node names its globals.
+      "no-redeclare": ["error", { builtinGlobals: false }],
+    },
+  },
+  {
+    // Programs for node: the page's builder, the tests and this file.
+    files: ["eslint.config.js", "web/build_page.js", "tests/**/*.js"],
+    languageOptions: { globals: globals.node },
+  },
+  {
+    // The browser tests hand functions to the page, which runs them there.
+    files: ["tests/browser/**/*.js"],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  {
+    // The page's glue runs in the browser beside what it inlines.
+    files: ["web/page.js"],
+    languageOptions: {
+      globals: {
+        ...globals.browser,
+        Terminal: "readonly",
+        openpty: "readonly",
+        uPlot: "readonly",
+        createPlanner: "readonly",
+      },
+    },
+  },
+  {
+    // Emscripten puts it in front of the program for node: node's globals
+    // and the Module the program is built around.
+    files: ["web/node_host.js"],
+    languageOptions: { globals: { ...globals.node, Module: "writable" } },
+  },
+];
