@@ -5,7 +5,7 @@
 #include <streambuf>
 #include <string>
 
-#include "base/console.h"
+#include "console/console.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
 #include "simulation/projection.h"

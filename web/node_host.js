@@ -1,5 +1,5 @@
 // The host of the planner under node: the real standard streams, read and
-// written with node's own calls (see src/base/platform_emscripten.cc).
+// written with node's own calls (see src/platform/platform_emscripten.cc).
 (function () {
   const fs = require("fs");
   const tty = require("tty");

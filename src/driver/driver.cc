@@ -3,9 +3,9 @@
 #include <istream>
 #include <ostream>
 
-#include "base/platform.h"
 #include "driver/screens.h"
 #include "modelfile/model_file.h"
+#include "platform/platform.h"
 #include "questionnaire/questionnaire.h"
 #include "simulation/projection.h"
 

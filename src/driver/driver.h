@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "base/console.h"
+#include "console/console.h"
 #include "driver/plan_state.h"
 
 namespace planner {

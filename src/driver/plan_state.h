@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/platform.h"
-#include "base/single.h"
+#include "number/single.h"
+#include "platform/platform.h"
 
 namespace planner {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "base/console.h"
+#include "console/console.h"
 #include "driver/plan_state.h"
 
 namespace planner {

@@ -2,9 +2,9 @@
 #ifndef PLANNER_QUESTIONNAIRE_QUESTIONNAIRE_H_
 #define PLANNER_QUESTIONNAIRE_QUESTIONNAIRE_H_
 
-#include "base/console.h"
-#include "base/single.h"
+#include "console/console.h"
 #include "driver/plan_state.h"
+#include "number/single.h"
 
 namespace planner {
 

@@ -2,7 +2,7 @@
 #ifndef PLANNER_SIMULATION_PROJECTION_H_
 #define PLANNER_SIMULATION_PROJECTION_H_
 
-#include "base/console.h"
+#include "console/console.h"
 #include "driver/plan_state.h"
 
 namespace planner {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
-#include "base/single.h"
+#include "console/console.h"
 #include "driver/plan_state.h"
+#include "number/single.h"
 
 namespace planner {
 

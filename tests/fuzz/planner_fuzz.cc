@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "base/console.h"
-#include "base/format.h"
+#include "console/console.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
+#include "number/format.h"
 #include "testing/test_util.h"
 
 namespace {

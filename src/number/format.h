@@ -1,6 +1,6 @@
 // Formatting of the program's output texts.
-#ifndef PLANNER_BASE_FORMAT_H_
-#define PLANNER_BASE_FORMAT_H_
+#ifndef PLANNER_NUMBER_FORMAT_H_
+#define PLANNER_NUMBER_FORMAT_H_
 
 #include <cstddef>
 #include <string>
@@ -24,4 +24,4 @@ void appendformat(std::string& out, std::string_view format, const double* value
 
 }  // namespace planner
 
-#endif  // PLANNER_BASE_FORMAT_H_
+#endif  // PLANNER_NUMBER_FORMAT_H_

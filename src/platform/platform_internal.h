@@ -1,8 +1,8 @@
 // What the platform files share behind platform.h: the standard descriptors
 // and the diagnostics of a failing stream. Each platform's file defines the
 // two descriptor functions; platform.cc defines the rest.
-#ifndef PLANNER_BASE_PLATFORM_INTERNAL_H_
-#define PLANNER_BASE_PLATFORM_INTERNAL_H_
+#ifndef PLANNER_PLATFORM_PLATFORM_INTERNAL_H_
+#define PLANNER_PLATFORM_PLATFORM_INTERNAL_H_
 
 #include <string>
 
@@ -30,4 +30,4 @@ std::string reason(int error);
 }  // namespace platform
 }  // namespace planner
 
-#endif  // PLANNER_BASE_PLATFORM_INTERNAL_H_
+#endif  // PLANNER_PLATFORM_PLATFORM_INTERNAL_H_

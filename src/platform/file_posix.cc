@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "base/platform.h"
+#include "platform/platform.h"
 
 namespace planner {
 namespace platform {

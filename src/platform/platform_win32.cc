@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "base/platform.h"
-#include "base/platform_internal.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {

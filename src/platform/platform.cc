@@ -1,10 +1,10 @@
 // What every platform shares; each platform's own calls are in its file:
 // platform_posix.cc, platform_win32.cc, platform_emscripten.cc.
-#include "base/platform.h"
+#include "platform/platform.h"
 
 #include <system_error>
 
-#include "base/platform_internal.h"
+#include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {

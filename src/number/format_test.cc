@@ -1,4 +1,4 @@
-#include "base/format.h"
+#include "number/format.h"
 
 #include <gtest/gtest.h>
 

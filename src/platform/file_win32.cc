@@ -3,7 +3,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include "base/platform.h"
+#include "platform/platform.h"
 
 namespace planner {
 namespace platform {

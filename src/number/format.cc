@@ -1,4 +1,4 @@
-#include "base/format.h"
+#include "number/format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "base/wide.h"
+#include "number/wide.h"
 
 namespace planner {
 

@@ -1,6 +1,6 @@
 // The single-precision quantity used for every field of the plan.
-#ifndef PLANNER_BASE_SINGLE_H_
-#define PLANNER_BASE_SINGLE_H_
+#ifndef PLANNER_NUMBER_SINGLE_H_
+#define PLANNER_NUMBER_SINGLE_H_
 
 #include <cfloat>
 
@@ -47,4 +47,4 @@ class Single {
 
 }  // namespace planner
 
-#endif  // PLANNER_BASE_SINGLE_H_
+#endif  // PLANNER_NUMBER_SINGLE_H_

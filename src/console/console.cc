@@ -1,6 +1,6 @@
-#include "base/console.h"
+#include "console/console.h"
 
-#include "base/decimal.h"
+#include "number/decimal.h"
 
 namespace planner {
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "base/platform.h"
-#include "base/platform_internal.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {

@@ -1,8 +1,8 @@
 // Unsigned integers of a fixed number of bits, for the exact conversions
 // between decimals and binary floating point: reading answers and printing
 // values that the quick paths cannot do exactly.
-#ifndef PLANNER_BASE_WIDE_H_
-#define PLANNER_BASE_WIDE_H_
+#ifndef PLANNER_NUMBER_WIDE_H_
+#define PLANNER_NUMBER_WIDE_H_
 
 #include <array>
 #include <cstddef>
@@ -141,4 +141,4 @@ class Wide {
 
 }  // namespace planner
 
-#endif  // PLANNER_BASE_WIDE_H_
+#endif  // PLANNER_NUMBER_WIDE_H_

@@ -1,4 +1,4 @@
-#include "base/single.h"
+#include "number/single.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/decimal.h"
+#include "number/decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "base/single.h"
+#include "number/single.h"
 #include "testing/test_util.h"
 
 namespace planner {

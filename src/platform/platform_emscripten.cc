@@ -16,8 +16,8 @@
 
 #include <string>
 
-#include "base/platform.h"
-#include "base/platform_internal.h"
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {

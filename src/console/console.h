@@ -1,6 +1,6 @@
 // The console the program talks to: answers in, text out.
-#ifndef PLANNER_BASE_CONSOLE_H_
-#define PLANNER_BASE_CONSOLE_H_
+#ifndef PLANNER_CONSOLE_CONSOLE_H_
+#define PLANNER_CONSOLE_CONSOLE_H_
 
 #include <chrono>
 #include <cstddef>
@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/format.h"
-#include "base/platform.h"
+#include "number/format.h"
+#include "platform/platform.h"
 
 namespace planner {
 
@@ -96,4 +96,4 @@ class Console {
 
 }  // namespace planner
 
-#endif  // PLANNER_BASE_CONSOLE_H_
+#endif  // PLANNER_CONSOLE_CONSOLE_H_

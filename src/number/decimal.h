@@ -1,6 +1,6 @@
 // The exact conversion of a typed decimal number to single precision.
-#ifndef PLANNER_BASE_DECIMAL_H_
-#define PLANNER_BASE_DECIMAL_H_
+#ifndef PLANNER_NUMBER_DECIMAL_H_
+#define PLANNER_NUMBER_DECIMAL_H_
 
 #include <string_view>
 
@@ -21,4 +21,4 @@ float decimaltosingle(std::string_view text);
 
 }  // namespace planner
 
-#endif  // PLANNER_BASE_DECIMAL_H_
+#endif  // PLANNER_NUMBER_DECIMAL_H_

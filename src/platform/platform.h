@@ -4,8 +4,8 @@
 // own files, chosen by the build: platform_posix.cc and file_posix.cc,
 // platform_win32.cc and file_win32.cc, and for wasm platform_emscripten.cc
 // (whose host, a page or node, does the talking) with file_posix.cc.
-#ifndef PLANNER_BASE_PLATFORM_H_
-#define PLANNER_BASE_PLATFORM_H_
+#ifndef PLANNER_PLATFORM_PLATFORM_H_
+#define PLANNER_PLATFORM_PLATFORM_H_
 
 #include <chrono>
 #include <cstddef>
@@ -88,4 +88,4 @@ class File {
 }  // namespace platform
 }  // namespace planner
 
-#endif  // PLANNER_BASE_PLATFORM_H_
+#endif  // PLANNER_PLATFORM_PLATFORM_H_

@@ -1,12 +1,12 @@
-#include "base/decimal.h"
+#include "number/decimal.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
-#include "base/single.h"
-#include "base/wide.h"
+#include "number/single.h"
+#include "number/wide.h"
 
 namespace planner {
 namespace {
