@@ -54,7 +54,7 @@ void BM_Simulate(benchmark::State& bench) {
 BENCHMARK(BM_Simulate);
 
 // The number reader over a long line of answers.
-void readnumbers(benchmark::State& bench, const char* answers) {
+void read_numbers(benchmark::State& bench, const char* answers) {
   std::string line;
   for (int i = 0; i < 1000; ++i) {
     line += answers;
@@ -63,7 +63,7 @@ void readnumbers(benchmark::State& bench, const char* answers) {
   for (auto _ : bench) {
     std::stringbuf in(line);
     double value = 0;
-    while (readnumber(in, &value) == Answer::kNumber) {
+    while (read_number(in, &value) == Answer::kNumber) {
       benchmark::DoNotOptimize(value);
       ++read;
     }
@@ -74,15 +74,15 @@ void readnumbers(benchmark::State& bench, const char* answers) {
 
 // The suggested answers: whole numbers, and one with decimals.
 void BM_ReadNumbers(benchmark::State& bench) {
-  readnumbers(bench, "1987 31 14000 3800 12 6 3.25 90 750 10 ");
+  read_numbers(bench, "1987 31 14000 3800 12 6 3.25 90 750 10 ");
 }
 BENCHMARK(BM_ReadNumbers);
 
 // Answers with decimals, some of more than 17 digits.
 void BM_ReadDecimals(benchmark::State& bench) {
-  readnumbers(bench,
-              "71329.32 9933.57 5.81 6.74 14.88 1967.99999999999999999 "
-              "0.99999999999999999999 3.2499999999999999 0.1 2.5e3 ");
+  read_numbers(bench,
+               "71329.32 9933.57 5.81 6.74 14.88 1967.99999999999999999 "
+               "0.99999999999999999999 3.2499999999999999 0.1 2.5e3 ");
 }
 BENCHMARK(BM_ReadDecimals);
 

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "number/decimal.h"
+#include "platform/platform.h"
 
 namespace planner {
 
@@ -8,84 +9,8 @@ namespace {
 
 using Traits = std::streambuf::traits_type;
 
-bool iswhite(int c) {
+bool is_white(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool isdigit(int c) {
-  return c >= '0' && c <= '9';
-}
-
-bool issign(int c) {
-  return c == '+' || c == '-';
-}
-
-bool isexponent(int c) {
-  return c == 'e' || c == 'E';
-}
-
-// The state of a number being read: how far it has got after the
-// characters taken so far.
-enum class NumberState {
-  kStart,
-  kSign,            // a sign, no digit yet
-  kPoint,           // a point (after an optional sign), no digit yet
-  kWhole,           // digits before any point
-  kFraction,        // at least one digit and a point
-  kExponent,        // the exponent letter
-  kExponentSign,    // the exponent's sign
-  kExponentDigits,  // digits of the exponent
-};
-
-// Extends the number in `state` by the character `c`; returns false, leaving
-// `state` as it is, when `c` cannot continue the number.
-bool extend(NumberState* state, int c) {
-  switch (*state) {
-    case NumberState::kStart:
-      if (issign(c)) {
-        *state = NumberState::kSign;
-        return true;
-      }
-      [[fallthrough]];
-    case NumberState::kSign:
-      if (c == '.') {
-        *state = NumberState::kPoint;
-        return true;
-      }
-      [[fallthrough]];
-    case NumberState::kPoint:
-      if (isdigit(c)) {
-        *state = *state == NumberState::kPoint ? NumberState::kFraction : NumberState::kWhole;
-        return true;
-      }
-      return false;
-    case NumberState::kWhole:
-      if (c == '.') {
-        *state = NumberState::kFraction;
-        return true;
-      }
-      [[fallthrough]];
-    case NumberState::kFraction:
-      if (isexponent(c)) {
-        *state = NumberState::kExponent;
-        return true;
-      }
-      return isdigit(c);
-    case NumberState::kExponent:
-      if (issign(c)) {
-        *state = NumberState::kExponentSign;
-        return true;
-      }
-      [[fallthrough]];
-    case NumberState::kExponentSign:
-    case NumberState::kExponentDigits:
-      if (isdigit(c)) {
-        *state = NumberState::kExponentDigits;
-        return true;
-      }
-      return false;
-  }
-  return false;
 }
 
 // The characters of the answers in a stream buffer. Before it waits for the
@@ -117,29 +42,26 @@ class Characters {
 
 Answer scan(Characters& in, double* value) {
   int c = in.peek();
-  while (c != Traits::eof() && iswhite(c)) {
+  while (c != Traits::eof() && is_white(c)) {
     c = in.next();
   }
   if (c == Traits::eof()) {
     return Answer::kEnd;
   }
-  char text[kMaxAnswerLength];
-  std::size_t length = 0;
-  NumberState state = NumberState::kStart;
-  while (length < kMaxAnswerLength && c != Traits::eof() && extend(&state, c)) {
-    text[length++] = static_cast<char>(c);
+  DecimalScanner scanner;
+  while (c != Traits::eof() && scanner.take(Traits::to_char_type(c))) {
     c = in.next();
   }
-  if (length == 0) {
+  if (scanner.empty()) {
     return Answer::kNoNumber;
   }
-  *value = decimaltosingle(std::string_view(text, length));
+  *value = decimal_to_single(scanner.decimal());
   return Answer::kNumber;
 }
 
 }  // namespace
 
-Answer readnumber(std::streambuf& in, double* value) {
+Answer read_number(std::streambuf& in, double* value) {
   Characters characters(in, nullptr);
   return scan(characters, value);
 }
@@ -160,7 +82,7 @@ Console::~Console() {
 
 Answer Console::read(double* value) {
   if (failed_) {
-    failwriting();
+    output_failed();
   }
   std::streambuf* buffer = in_.rdbuf();
   if (buffer == nullptr) {
@@ -185,13 +107,13 @@ void Console::flush() {
   drain();
   std::streambuf* buffer = out_.rdbuf();
   if (buffer == nullptr || buffer->pubsync() == -1) {
-    failwriting();
+    output_failed();
   }
 }
 
 void Console::pause() {
   if (failed_) {
-    failwriting();
+    output_failed();
   }
   if (pause_.count() > 0) {
     flush();
@@ -208,7 +130,7 @@ void Console::drain() {
   const auto size = static_cast<std::streamsize>(held_.size());
   try {
     if (buffer == nullptr || buffer->sputn(held_.data(), size) != size) {
-      failwriting();
+      output_failed();
     }
   } catch (const StreamError&) {
     failed_ = true;
@@ -217,7 +139,7 @@ void Console::drain() {
   held_.clear();
 }
 
-void Console::failwriting() {
+void Console::output_failed() {
   failed_ = true;
   // In the same words on every platform, whatever its C library calls it.
   throw StreamError("cannot write standard output: Input/output error");

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "number/decimal.h"
 #include "number/format.h"
 #include "platform/platform.h"
 
@@ -22,19 +23,14 @@ enum class Answer {
   kEnd,       // the end of the input, before any number
 };
 
-// The longest answer taken; what follows it is left for the next answer.
-inline constexpr std::size_t kMaxAnswerLength = 32;
-
 // Reads one answer from `in`. Skips white space (blanks, tabs, line breaks,
-// carriage returns, form feeds), then takes the longest run of at most 32
-// characters that forms or begins a number: an optional sign, digits with at
-// most one point, and after at least one digit an optional exponent (e or E,
-// an optional sign, digits). The first character that cannot continue the
+// carriage returns, form feeds), then takes the longest run of characters
+// that forms or begins a number, as DecimalScanner reads it (at most
+// kMaxAnswerLength of them). The first character that cannot continue the
 // number stays unread. On kNumber stores in `value` the answer's value
-// rounded toward zero to single precision (see decimaltosingle); a sign or a
-// point without a digit gives 0, an exponent without digits counts as none.
-// On kNoNumber nothing but the white space has been consumed.
-Answer readnumber(std::streambuf& in, double* value);
+// rounded toward zero to single precision (see decimal_to_single). On
+// kNoNumber nothing but the white space has been consumed.
+Answer read_number(std::streambuf& in, double* value);
 
 // Text out and answers in, over streams passed in. Output is held in the
 // console and written out whenever the program is about to wait: before a
@@ -53,17 +49,17 @@ class Console {
   Console& operator=(const Console&) = delete;
   ~Console();
 
-  // Prints `format` (see appendformat) with the values, widened to double.
+  // Prints `format` (see append_format) with the values, widened to double.
   template <typename... Values>
   void print(std::string_view format, Values... values) {
     const double list[] = {static_cast<double>(values)..., 0.0};
-    appendformat(held_, format, list, sizeof...(values));
+    append_format(held_, format, list, sizeof...(values));
     if (held_.size() >= kHoldLimit) {
       drain();
     }
   }
 
-  // Reads one answer (see readnumber), writing out everything printed first
+  // Reads one answer (see read_number), writing out everything printed first
   // whenever it has to wait for the input. Unreadable text is dropped with
   // the rest of its line, or it would answer every later question. Throws
   // StreamError when the input cannot be read, or the output has failed.
@@ -84,7 +80,7 @@ class Console {
 
   // Hands the held text to the output stream without flushing it.
   void drain();
-  [[noreturn]] void failwriting();
+  [[noreturn]] void output_failed();
 
   std::istream& in_;
   std::ostream& out_;

@@ -47,7 +47,7 @@ const Read kNoNumber = {Answer::kNoNumber, 0};
 const Read kEnd = {Answer::kEnd, 0};
 
 // Every answer the console reads from `input` up to and including the end.
-std::vector<Read> readall(const std::string& input) {
+std::vector<Read> read_all(const std::string& input) {
   FakeTerminal terminal(input);
   std::vector<Read> reads;
   for (int i = 0; i < 100; ++i) {
@@ -120,7 +120,7 @@ const ReaderCase kReaderCases[] = {
 class ReaderTest : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReaderTest, ReadsTheAnswersInTurn) {
-  EXPECT_EQ(readall(GetParam().input), GetParam().reads);
+  EXPECT_EQ(read_all(GetParam().input), GetParam().reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, ReaderTest, testing::ValuesIn(kReaderCases),
@@ -131,14 +131,14 @@ INSTANTIATE_TEST_SUITE_P(Grammar, ReaderTest, testing::ValuesIn(kReaderCases),
 TEST(ReaderTest, LeavesTheStoppingCharacterUnread) {
   std::stringbuf in("12abc");
   double value = 0;
-  ASSERT_EQ(readnumber(in, &value), Answer::kNumber);
+  ASSERT_EQ(read_number(in, &value), Answer::kNumber);
   EXPECT_EQ(in.sgetc(), 'a');
 }
 
 TEST(ReaderTest, LeavesUnreadableTextForTheCaller) {
   std::stringbuf in("  abc 7\n");
   double value = 0;
-  ASSERT_EQ(readnumber(in, &value), Answer::kNoNumber);
+  ASSERT_EQ(read_number(in, &value), Answer::kNoNumber);
   EXPECT_EQ(in.sgetc(), 'a');
 }
 

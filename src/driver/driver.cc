@@ -22,9 +22,9 @@ bool cycle(PlanState& state, Console& console) {
   return true;
 }
 
-int run(PlanState& state, Console& console, const std::filesystem::path& modelfile) {
+int run(PlanState& state, Console& console, const std::filesystem::path& model_file) {
   state.cadjust = kFullDamping;
-  intro(state, console, modelfile);
+  intro(state, console, model_file);
   wait1(state, console);
   help(console);
   while (cycle(state, console)) {
@@ -35,22 +35,18 @@ int run(PlanState& state, Console& console, const std::filesystem::path& modelfi
   return 0;
 }
 
-int runstandard(PlanState& state) {
-  const std::string closed = platform::preparestandardstreams();
-  if (!closed.empty()) {
-    platform::reporterror("planner: " + closed);
-    return 1;
-  }
-  platform::StandardInput input;
-  platform::StandardOutput output;
-  std::istream in(&input);
-  std::ostream out(&output);
-  const auto pause = platform::outputisterminal() ? kScreenPause : std::chrono::milliseconds(0);
+int run_standard(PlanState& state) {
   try {
+    platform::prepare_standard_streams();
+    platform::StandardInput input;
+    platform::StandardOutput output;
+    std::istream in(&input);
+    std::ostream out(&output);
+    const auto pause = platform::output_is_terminal() ? kScreenPause : std::chrono::milliseconds(0);
     Console console(in, out, pause);
     return run(state, console, kModelFileName);
   } catch (const StreamError& error) {
-    platform::reporterror(std::string("planner: ") + error.what());
+    platform::report_error(std::string("planner: ") + error.what());
     return 1;
   }
 }

@@ -19,16 +19,16 @@ inline constexpr std::chrono::milliseconds kScreenPause{200};
 bool cycle(PlanState& state, Console& console);
 
 // Runs the planner on `state` (fresh, all zero) and `console`, with the model
-// file at `modelfile`: the opening screens once, then cycle after cycle.
+// file at `model_file`: the opening screens once, then cycle after cycle.
 // Returns the exit status, 0, once the input ends; a failing stream throws
 // StreamError.
-int run(PlanState& state, Console& console, const std::filesystem::path& modelfile);
+int run(PlanState& state, Console& console, const std::filesystem::path& model_file);
 
 // The whole program on `state` (fresh, all zero) and the standard streams,
 // with MODEL.DAT in the current folder, pausing only when standard output is a terminal. Returns
 // the exit status: 0 at the end of the input, 1 with one line on standard error when a standard
 // stream is closed or fails.
-int runstandard(PlanState& state);
+int run_standard(PlanState& state);
 
 }  // namespace planner
 

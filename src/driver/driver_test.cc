@@ -11,14 +11,12 @@
 namespace planner {
 namespace {
 
-const char kSuggested[] = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
-
 const char kNote[] = " Note that the simulation has derived your income. \n";
 
 // The lines of `text` that begin with `start`, each with its line break.
 std::vector<std::string> lines(const std::string& text, const std::string& start) {
   std::vector<std::string> found;
-  for (const std::string& line : splitlines(text)) {
+  for (const std::string& line : split_lines(text)) {
     if (line.compare(0, start.size(), start) == 0) {
       found.push_back(line);
     }
@@ -29,7 +27,7 @@ std::vector<std::string> lines(const std::string& text, const std::string& start
 class DriverTest : public testing::Test {
  protected:
   // Runs the whole program on `input` and returns what it printed.
-  std::string runon(const std::string& input) {
+  std::string run_on(const std::string& input) {
     FakeTerminal terminal(input);
     EXPECT_EQ(run(state, terminal.console, folder.path() / "MODEL.DAT"), 0);
     return terminal.printed();
@@ -60,7 +58,8 @@ TEST_F(DriverTest, StartUpInStagesThenTheFirstQuestion) {
 }
 
 TEST_F(DriverTest, EveryCycleStartsFromTheSuggestions) {
-  const std::string printed = runon("1970 40 500 100 3 9 7 200 900 20\n" + std::string(kSuggested));
+  const std::string printed =
+      run_on("1970 40 500 100 3 9 7 200 900 20\n" + std::string(kSuggestedAnswers));
   const std::string first =
       "Starting year (1987) :How old are you? ( 31 years) :"
       "How much have you already saved? $( 14000) :What are your annual savings? $(  3800) :"
@@ -83,7 +82,7 @@ TEST_F(DriverTest, EveryCycleStartsFromTheSuggestions) {
 }
 
 TEST_F(DriverTest, SecondCycleContinuesTheRandomSequence) {
-  const std::string printed = runon(std::string(kSuggested) + kSuggested);
+  const std::string printed = run_on(std::string(kSuggestedAnswers) + kSuggestedAnswers);
   EXPECT_EQ(lines(printed, "1988 32 "),
             (std::vector<std::string>{
                 "1988 32   19936    5936    2136    3970  3.40  94 10  784  32530  48\n",
@@ -94,7 +93,7 @@ TEST_F(DriverTest, SecondCycleContinuesTheRandomSequence) {
 TEST_F(DriverTest, AdviceCarriesOverWhileTheBalanceStaysZero) {
   // Nothing saved: broke from 61 on. Then nothing saved and nothing spent:
   // the balance stays exactly 0, which leaves the verdict of the cycle before.
-  const std::string printed = runon("0 0 0 0 12 6 3.25 90 750 10\n0 0 0 0 12 6 0 0 0 0\n");
+  const std::string printed = run_on("0 0 0 0 12 6 3.25 90 750 10\n0 0 0 0 12 6 0 0 0 0\n");
   const std::string advice = "Reduce expenditures or increase savings\n";
   EXPECT_EQ(lines(printed, "Reduce"), (std::vector<std::string>{advice, advice}));
   EXPECT_EQ(lines(printed, "Rerun"),
@@ -103,7 +102,7 @@ TEST_F(DriverTest, AdviceCarriesOverWhileTheBalanceStaysZero) {
 }
 
 TEST_F(DriverTest, LastingMoneyGivesNoAdvice) {
-  const std::string printed = runon(kSuggested);
+  const std::string printed = run_on(kSuggestedAnswers);
   EXPECT_EQ(lines(printed, "Reduce"), std::vector<std::string>{});
   EXPECT_EQ(lines(printed, " Note"), std::vector<std::string>{kNote});
 }
@@ -126,7 +125,7 @@ TEST_F(DriverTest, OutputThatFailsStopsTheProgram) {
   std::ostream out(&refusing);
   std::string answers;
   for (int cycle = 0; cycle < 20; ++cycle) {
-    answers += kSuggested;
+    answers += kSuggestedAnswers;
   }
   std::istringstream in(answers);
   Console console(in, out);
@@ -136,22 +135,72 @@ TEST_F(DriverTest, OutputThatFailsStopsTheProgram) {
       << "answers were read long after the output had failed";
 }
 
-TEST_F(DriverTest, EndsWithStatusZeroAfterAnyNumberOfAnswers) {
-  const std::vector<std::string> answers = {"1987", "31",  "14000", "3800", "12", "6", "3.25",
-                                            "90",   "750", "10",    "0",    "0",  "1"};
-  for (std::size_t given = 0; given <= answers.size(); ++given) {
-    std::string input;
-    for (std::size_t i = 0; i < given; ++i) {
-      input += answers[i] + " ";
-    }
-    PlanState fresh;
-    FakeTerminal terminal(input);
-    EXPECT_EQ(run(fresh, terminal.console, folder.path() / "MODEL.DAT"), 0);
-    const std::string printed = terminal.printed();
-    ASSERT_GE(printed.size(), 3u);
-    EXPECT_EQ(printed.substr(printed.size() - 3), " :\n") << given;
-  }
+// The input ending after the first `answers` suggestions: the program ends
+// the line of the prompt that found no answer, and stops with status 0.
+struct EndCase {
+  int answers;
+  const char* shown;  // everything from the first question on
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << c.answers << " answers";
 }
+
+const char kFirstLine[] =
+    "Starting year (1987) :How old are you? ( 31 years) :"
+    "How much have you already saved? $( 14000) :What are your annual savings? $(  3800) :"
+    "What interest do your savings earn? ( 12)% :What is the inflation rate? (  6)% :\n";
+
+const EndCase kEndCases[] = {
+    {0, "Starting year (1987) :\n"},
+    {1, "Starting year (1987) :How old are you? ( 31 years) :\n"},
+    {2,
+     "Starting year (1987) :How old are you? ( 31 years) :"
+     "How much have you already saved? $( 14000) :\n"},
+    {3,
+     "Starting year (1987) :How old are you? ( 31 years) :"
+     "How much have you already saved? $( 14000) :What are your annual savings? $(  3800) :\n"},
+    {4,
+     "Starting year (1987) :How old are you? ( 31 years) :"
+     "How much have you already saved? $( 14000) :What are your annual savings? $(  3800) :"
+     "What interest do your savings earn? ( 12)% :\n"},
+    {5,
+     "Starting year (1987) :How old are you? ( 31 years) :"
+     "How much have you already saved? $( 14000) :What are your annual savings? $(  3800) :"
+     "What interest do your savings earn? ( 12)% :What is the inflation rate? (  6)% :\n"},
+    {6, "What do you spend for lunch? (3.25) :\n"},
+    {7,
+     "What do you spend for lunch? (3.25) :How much would you spend for a house today? $(  90) "
+     ":\n"},
+    {8,
+     "What do you spend for lunch? (3.25) :How much would you spend for a house today? $(  90) "
+     ":What would you spend for monthly rent? $(   750) :\n"},
+    {9,
+     "What do you spend for lunch? (3.25) :How much would you spend for a house today? $(  90) "
+     ":What would you spend for monthly rent? $(   750) :What would spend for a car? $( 10) :\n"},
+};
+
+class EndOfInputTest : public DriverTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndOfInputTest, EndsThePromptsLineAndStops) {
+  const EndCase& c = GetParam();
+  const std::vector<std::string> suggested = split_words(kSuggestedAnswers);
+  std::string input;
+  for (int i = 0; i < c.answers; ++i) {
+    input += suggested[static_cast<std::size_t>(i)] + " ";
+  }
+  const std::string printed = run_on(input);
+  // The opening screens, then the questions; from the lunch on, the second line.
+  const std::string shown = c.answers < 6 ? c.shown : kFirstLine + std::string(c.shown);
+  const std::size_t first = printed.find("\n\nStarting year (1987) :");
+  ASSERT_NE(first, std::string::npos) << printed;
+  EXPECT_EQ(printed.substr(first + 2), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, EndOfInputTest, testing::ValuesIn(kEndCases),
+                         [](const testing::TestParamInfo<EndCase>& info) {
+                           return "After" + std::to_string(info.param.answers);
+                         });
 
 }  // namespace
 }  // namespace planner

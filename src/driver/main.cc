@@ -7,5 +7,5 @@ int main() {
   planner::PlanState state;
   // The status goes to exit, not back from main: a wasm program whose main
   // has waited for its host (Asyncify) would lose a returned one.
-  std::exit(planner::runstandard(state));
+  std::exit(planner::run_standard(state));
 }

@@ -23,7 +23,7 @@ constexpr const char* kSharewareNotice[] = {
 
 }  // namespace
 
-void intro(PlanState& state, Console& console, const std::filesystem::path& modelfile) {
+void intro(PlanState& state, Console& console, const std::filesystem::path& model_file) {
   console.print(" SEE YOUR FUTURE!  HOW WILL YOU LIVE?  WHAT WILL YOU EARN? \n");
   console.print(" SEE YOUR FUTURE!  RICH/POOR/WEALTH/POVERTY \n");
   console.print(" >>>--->  Calderwynn Lumetra Planner 6.3b <---<<<  \n");
@@ -33,7 +33,7 @@ void intro(PlanState& state, Console& console, const std::filesystem::path& mode
   for (const char* line : kSharewareNotice) {
     console.print(line);
   }
-  probemodel(state, console, modelfile);
+  probe_model(state, console, model_file);
 }
 
 void help(Console& console) {

@@ -10,8 +10,8 @@
 namespace planner {
 
 // The opening screen, a pause, the shareware notice, and then the probe of
-// the model file at `modelfile`.
-void intro(PlanState& state, Console& console, const std::filesystem::path& modelfile);
+// the model file at `model_file`.
+void intro(PlanState& state, Console& console, const std::filesystem::path& model_file);
 
 // The guidance screen.
 void help(Console& console);

@@ -36,7 +36,7 @@ TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
   // before the probe, which adds its own line.
   ASSERT_EQ(output.stages.size(), 3u);
   EXPECT_EQ(output.stages[0], kOpeningScreen);
-  const std::vector<std::string> shareware = splitlines(output.stages[1]);
+  const std::vector<std::string> shareware = split_lines(output.stages[1]);
   ASSERT_EQ(shareware.size(), 8u);
   EXPECT_EQ(shareware[0].rfind("This program is SHAREWARE", 0), 0u);
   EXPECT_EQ(output.stages[2], kNotice);
@@ -51,14 +51,14 @@ TEST(IntroTest, ValidModelPrintsNoNotice) {
   intro(state, terminal.console, folder.write("MODEL.DAT", "MODELC\n"));
   const std::string printed = terminal.printed();
   EXPECT_EQ(printed.find("MODEL.DAT"), std::string::npos);
-  EXPECT_EQ(splitlines(printed).size(), 6u + 8u);
+  EXPECT_EQ(split_lines(printed).size(), 6u + 8u);
   EXPECT_EQ(state.cadjust, 1000);
 }
 
 TEST(HelpTest, SevenLines) {
   FakeTerminal terminal;
   help(terminal.console);
-  const std::vector<std::string> lines = splitlines(terminal.printed());
+  const std::vector<std::string> lines = split_lines(terminal.printed());
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "The Calderwynn Lumetra Planner is an accurate view of YOUR future\n");
   EXPECT_EQ(lines[3], "   The internal model is superior to models used by  \n");
@@ -76,7 +76,7 @@ TEST(ScreensTest, EveryLineFitsAClassicConsole) {
   PlanState state;
   intro(state, terminal.console, folder.path() / "MODEL.DAT");
   help(terminal.console);
-  const std::vector<std::string> lines = splitlines(terminal.printed());
+  const std::vector<std::string> lines = split_lines(terminal.printed());
   ASSERT_EQ(lines.size(), 6u + 8u + 1u + 7u);
   for (const std::string& line : lines) {
     EXPECT_LT(line.size() - 1, 80u) << line;  // without its line break
@@ -88,7 +88,7 @@ TEST(PrtasumTest, SummaryOfTheSuggestedAnswers) {
   Console& console = terminal.console;
   const StagedOutput& output = terminal.output;
   PlanState state;
-  answersuggested(state);
+  answer_suggested(state);
   prtasum(state, console);
   console.flush();
   EXPECT_EQ(output.stages, (std::vector<std::string>{

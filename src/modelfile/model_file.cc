@@ -9,12 +9,23 @@ constexpr std::size_t kMarkAt = 5;
 constexpr char kMark = 'C';
 constexpr char kEndOfFile = 26;  // Ctrl-Z ends a text file
 
-// Reads the first line as a text file does, closing it with a zero.
-void readline(platform::File& file, decltype(PlanState::card)& card) {
+// Reads one byte into `c`; false at the end of the file or when it cannot
+// be read.
+bool read_byte(platform::File& file, char* c) {
+  try {
+    return file.read(c, 1) == 1;
+  } catch (const StreamError&) {
+    return false;
+  }
+}
+
+// Reads the first line as a text file does, closing it with a zero. A file
+// that fails to be read ends where it failed, as if it ended there.
+void read_line(platform::File& file, decltype(PlanState::card)& card) {
   static_assert(kCardReadLimit < kCardSize, "the card has room for the line and its zero");
   std::size_t length = 0;
   char c = 0;
-  while (length < kCardReadLimit && file.read(&c, 1) == 1) {
+  while (length < kCardReadLimit && read_byte(file, &c)) {
     if (c == kEndOfFile) {
       break;
     }
@@ -31,11 +42,11 @@ void readline(platform::File& file, decltype(PlanState::card)& card) {
 
 }  // namespace
 
-void probemodel(PlanState& state, Console& console, const std::filesystem::path& file) {
+void probe_model(PlanState& state, Console& console, const std::filesystem::path& file) {
   // Whatever happens next, the user has seen everything printed so far.
   console.flush();
   if (state.ck.open(file)) {
-    readline(state.ck, state.card);
+    read_line(state.ck, state.card);
   } else {
     state.card[kMarkAt] = 'x';
   }

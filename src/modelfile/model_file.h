@@ -20,7 +20,7 @@ inline constexpr const char* kModelFileName = "MODEL.DAT";
 // opened or is no regular file (a folder, a pipe, a device), prints a notice
 // and sets `state.cadjust` to 700. Never blocks, never creates or changes a
 // file.
-void probemodel(PlanState& state, Console& console, const std::filesystem::path& file);
+void probe_model(PlanState& state, Console& console, const std::filesystem::path& file);
 
 }  // namespace planner
 

@@ -66,7 +66,7 @@ TEST_P(ModelFileTest, ChoosesTheDamping) {
   PlanState state;
   state.cadjust = 1000;
   FakeTerminal terminal;
-  probemodel(state, terminal.console, file);
+  probe_model(state, terminal.console, file);
   EXPECT_EQ(terminal.printed(), c.valid ? "" : kNotice);
   EXPECT_EQ(state.cadjust, c.valid ? 1000 : 700);
 }
@@ -81,7 +81,7 @@ TEST(ModelFileTest, ReadsOnlyTheFirstLineAndKeepsTheFileOpen) {
   const std::filesystem::path file = folder.write("MODEL.DAT", "ABCDEC12\r\nsecond line\n");
   PlanState state;
   FakeTerminal terminal;
-  probemodel(state, terminal.console, file);
+  probe_model(state, terminal.console, file);
   EXPECT_STREQ(state.card.data(), "ABCDEC12\n");
   EXPECT_TRUE(state.ck.is_open());
   // The file is left where the first line ended.
@@ -95,16 +95,37 @@ TEST(ModelFileTest, StoresAtMost99Characters) {
   const std::filesystem::path file = folder.write("MODEL.DAT", std::string(300, 'C') + "\n");
   PlanState state;
   FakeTerminal terminal;
-  probemodel(state, terminal.console, file);
+  probe_model(state, terminal.console, file);
   EXPECT_EQ(std::string(state.card.data()), std::string(99, 'C'));
 }
+
+#ifdef __linux__
+TEST(ModelFileTest, AFileThatCannotBeReadIsTheInternalModel) {
+  char first_byte[1];
+  // A regular file whose first byte cannot be read (see FileTest).
+  platform::File unreadable;
+  try {
+    if (!unreadable.open("/proc/self/mem") || unreadable.read(first_byte, 1) > 0) {
+      GTEST_SKIP() << "/proc/self/mem can be read here";
+    }
+  } catch (const StreamError&) {
+  }
+  PlanState state;
+  state.cadjust = 1000;
+  FakeTerminal terminal;
+  probe_model(state, terminal.console, "/proc/self/mem");
+  EXPECT_EQ(terminal.printed(), kNotice);
+  EXPECT_EQ(state.cadjust, 700);
+  EXPECT_STREQ(state.card.data(), "");
+}
+#endif
 
 TEST(ModelFileTest, NeverCreatesTheFile) {
   TempFolder folder;
   const std::filesystem::path file = folder.path() / "MODEL.DAT";
   PlanState state;
   FakeTerminal terminal;
-  probemodel(state, terminal.console, file);
+  probe_model(state, terminal.console, file);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(state.ck.is_open());
 }

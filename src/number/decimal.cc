@@ -11,8 +11,6 @@
 namespace planner {
 namespace {
 
-// The console takes at most this many characters for one answer.
-constexpr std::size_t kLongestText = 32;
 // Exponents beyond this are all far outside the single range.
 constexpr int kLargestExponent = 100000;
 // With n significant digits and decimal exponent e the value lies in
@@ -37,65 +35,16 @@ constexpr int kSubnormalExponent = -149;
 // 24-bit significand times 5^76 times 2^181).
 using Exact = Wide<16>;
 
-// A number's text taken apart: value = digits × 10^exponent.
-struct Decimal {
-  bool negative = false;
-  bool anydigit = false;
-  std::array<std::uint8_t, kLongestText> digits{};  // significant, no leading or trailing zeros
-  int count = 0;
-  int exponent = 0;
-};
-
-bool isdigit(char c) {
+bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-Decimal parse(std::string_view text) {
-  Decimal number;
-  std::size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    number.negative = text[at] == '-';
-    ++at;
-  }
-  bool afterpoint = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '.') {
-      afterpoint = true;
-      continue;
-    }
-    if (!isdigit(c)) {
-      break;
-    }
-    number.anydigit = true;
-    if (afterpoint) {
-      --number.exponent;
-    }
-    if (number.count > 0 || c != '0') {
-      number.digits[number.count++] = static_cast<std::uint8_t>(c - '0');
-    }
-  }
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-      negative = text[at] == '-';
-      ++at;
-    }
-    int exponent = 0;
-    for (; at < text.size() && isdigit(text[at]); ++at) {
-      exponent = exponent * 10 + (text[at] - '0');
-      if (exponent > kLargestExponent) {
-        exponent = kLargestExponent;
-      }
-    }
-    number.exponent += negative ? -exponent : exponent;
-  }
-  while (number.count > 0 && number.digits[number.count - 1] == 0) {
-    --number.count;
-    ++number.exponent;
-  }
-  return number;
+bool is_sign(char c) {
+  return c == '+' || c == '-';
+}
+
+bool is_exponent(char c) {
+  return c == 'e' || c == 'E';
 }
 
 // A double close to the value, within a few parts in 10^16.
@@ -118,7 +67,7 @@ double guess(const Decimal& number) {
 
 // Negative, zero or positive as the positive single with bit pattern `bits`
 // is below, equal to or above the value `digits` × 10^`exponent`.
-int comparesingle(std::uint32_t bits, const Exact& digits, int exponent) {
+int compare_single(std::uint32_t bits, const Exact& digits, int exponent) {
   if (bits == 0) {
     return -1;  // the value is not zero
   }
@@ -133,26 +82,26 @@ int comparesingle(std::uint32_t bits, const Exact& digits, int exponent) {
   Exact single(significand);
   Exact value = digits;
   if (exponent >= 0) {
-    value.multiplypowerof5(exponent);
+    value.multiply_power_of_5(exponent);
   } else {
-    single.multiplypowerof5(-exponent);
+    single.multiply_power_of_5(-exponent);
   }
   const int shift = power - exponent;
   if (shift >= 0) {
-    single.shiftleft(shift);
+    single.shift_left(shift);
   } else {
-    value.shiftleft(-shift);
+    value.shift_left(-shift);
   }
   return compare(single, value);
 }
 
-float frombits(std::uint32_t bits) {
+float from_bits(std::uint32_t bits) {
   float value = 0;
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
 
-std::uint32_t tobits(float value) {
+std::uint32_t to_bits(float value) {
   std::uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -160,11 +109,94 @@ std::uint32_t tobits(float value) {
 
 }  // namespace
 
-float decimaltosingle(std::string_view text) {
-  const Decimal number = parse(text.substr(0, kLongestText));
+bool DecimalScanner::take(char c) {
+  if (length_ == kMaxAnswerLength) {
+    return false;
+  }
+  switch (state_) {
+    case State::kStart:
+      if (is_sign(c)) {
+        number_.negative = c == '-';
+        state_ = State::kSign;
+        break;
+      }
+      [[fallthrough]];
+    case State::kSign:
+      if (c == '.') {
+        state_ = State::kPoint;
+        break;
+      }
+      [[fallthrough]];
+    case State::kPoint:
+      if (!is_digit(c)) {
+        return false;
+      }
+      take_digit(c, state_ == State::kPoint);
+      state_ = state_ == State::kPoint ? State::kFraction : State::kWhole;
+      break;
+    case State::kWhole:
+      if (c == '.') {
+        state_ = State::kFraction;
+        break;
+      }
+      [[fallthrough]];
+    case State::kFraction:
+      if (is_exponent(c)) {
+        state_ = State::kExponent;
+        break;
+      }
+      if (!is_digit(c)) {
+        return false;
+      }
+      take_digit(c, state_ == State::kFraction);
+      break;
+    case State::kExponent:
+      if (is_sign(c)) {
+        exponent_negative_ = c == '-';
+        state_ = State::kExponentSign;
+        break;
+      }
+      [[fallthrough]];
+    case State::kExponentSign:
+    case State::kExponentDigits:
+      if (!is_digit(c)) {
+        return false;
+      }
+      exponent_ = exponent_ * 10 + (c - '0');
+      if (exponent_ > kLargestExponent) {
+        exponent_ = kLargestExponent;
+      }
+      state_ = State::kExponentDigits;
+      break;
+  }
+  ++length_;
+  return true;
+}
+
+void DecimalScanner::take_digit(char c, bool after_point) {
+  number_.has_digit = true;
+  if (after_point) {
+    --number_.exponent;
+  }
+  if (number_.count > 0 || c != '0') {
+    number_.digits[number_.count++] = static_cast<std::uint8_t>(c - '0');
+  }
+}
+
+Decimal DecimalScanner::decimal() const {
+  Decimal number = number_;
+  number.exponent += exponent_negative_ ? -exponent_ : exponent_;
+  while (number.count > 0 && number.digits[number.count - 1] == 0) {
+    --number.count;
+    ++number.exponent;
+  }
+  return number;
+}
+
+float decimal_to_single(const Decimal& number) {
   float magnitude = 0;
   if (number.count == 0) {
-    return number.negative && number.anydigit ? -0.0f : 0.0f;
+    return number.negative && number.has_digit ? -0.0f : 0.0f;
   }
   if (number.exponent >= 0 && number.count + number.exponent <= kExactWholeDigits) {
     std::uint32_t whole = 0;
@@ -180,20 +212,30 @@ float decimaltosingle(std::string_view text) {
   } else if (number.count + number.exponent > kBelowRange) {
     Exact digits;
     for (int i = 0; i < number.count; ++i) {
-      digits.multiplyadd(10, number.digits[i]);
+      digits.multiply_add(10, number.digits[i]);
     }
     // Start next to the answer, then settle it exactly: the largest single
     // not above the value.
-    std::uint32_t bits = tobits(narrow(guess(number)));
-    while (bits > 0 && comparesingle(bits, digits, number.exponent) > 0) {
+    std::uint32_t bits = to_bits(narrow(guess(number)));
+    while (bits > 0 && compare_single(bits, digits, number.exponent) > 0) {
       --bits;
     }
-    while (bits < kLargestSingleBits && comparesingle(bits + 1, digits, number.exponent) <= 0) {
+    while (bits < kLargestSingleBits && compare_single(bits + 1, digits, number.exponent) <= 0) {
       ++bits;
     }
-    magnitude = frombits(bits);
+    magnitude = from_bits(bits);
   }
   return number.negative ? -magnitude : magnitude;
+}
+
+float decimal_to_single(std::string_view text) {
+  DecimalScanner scanner;
+  for (const char c : text) {
+    if (!scanner.take(c)) {
+      break;
+    }
+  }
+  return decimal_to_single(scanner.decimal());
 }
 
 }  // namespace planner

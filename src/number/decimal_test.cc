@@ -16,7 +16,7 @@
 namespace planner {
 namespace {
 
-std::uint32_t bitsof(float value) {
+std::uint32_t bits_of(float value) {
   std::uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -89,27 +89,27 @@ const DecimalCase kDecimalCases[] = {
 class DecimalTest : public testing::TestWithParam<DecimalCase> {};
 
 TEST_P(DecimalTest, GivesTheSingleTowardZero) {
-  const float single = decimaltosingle(GetParam().text);
-  EXPECT_EQ(bitsof(single), bitsof(GetParam().single))
+  const float single = decimal_to_single(GetParam().text);
+  EXPECT_EQ(bits_of(single), bits_of(GetParam().single))
       << std::hexfloat << single << " instead of " << GetParam().single;
 }
 
 INSTANTIATE_TEST_SUITE_P(Decimals, DecimalTest, testing::ValuesIn(kDecimalCases));
 
 TEST(DecimalTest, TakesAtMost32Characters) {
-  EXPECT_EQ(decimaltosingle("111111111111111111111111111111112"),
-            decimaltosingle("11111111111111111111111111111111"));
+  EXPECT_EQ(decimal_to_single("111111111111111111111111111111112"),
+            decimal_to_single("11111111111111111111111111111111"));
 }
 
 #ifdef __GLIBC__
 TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
   std::mt19937 random(20261220);
-  std::uniform_int_distribution<std::uint32_t> anybits(0, 0x7f7fffff);
+  std::uniform_int_distribution<std::uint32_t> any_bits(0, 0x7f7fffff);
   std::uniform_int_distribution<int> digits(1, 25);
   std::uniform_int_distribution<int> nudge(0, 2);
   for (int i = 0; i < 100000; ++i) {
     float single = 0;
-    const std::uint32_t bits = anybits(random);
+    const std::uint32_t bits = any_bits(random);
     std::memcpy(&single, &bits, sizeof single);
     // The single itself, or its halfway point to the next, written with a
     // random number of digits, then its last digit moved down or up.
@@ -131,7 +131,7 @@ TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
     if (i % 3 == 0) {
       decimal.insert(0, "-");
     }
-    ASSERT_EQ(bitsof(decimaltosingle(decimal)), bitsof(glibctowardzero(decimal))) << decimal;
+    ASSERT_EQ(bits_of(decimal_to_single(decimal)), bits_of(glibc_toward_zero(decimal))) << decimal;
   }
 }
 #endif

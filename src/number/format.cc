@@ -31,7 +31,7 @@ constexpr double kExactIntegers = 4503599627370496.0;  // 2^52
 // The cheap path for the values a table holds: when |value| × 10^precision is
 // exact in double and small, stores it rounded to an integer (ties to even)
 // in `rounded` and returns true. Otherwise returns false.
-bool roundscaled(double magnitude, int precision, std::uint64_t* rounded) {
+bool round_scaled(double magnitude, int precision, std::uint64_t* rounded) {
   if (precision >= static_cast<int>(std::size(kPowersOfTen))) {
     return false;
   }
@@ -43,8 +43,8 @@ bool roundscaled(double magnitude, int precision, std::uint64_t* rounded) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const std::uint64_t exponent = bits >> 52;
-    const std::uint64_t freebits = (std::uint64_t{1} << kBitsOfFivePower[precision]) - 1;
-    if (exponent == 0 || (bits & freebits) != 0) {
+    const std::uint64_t free_bits = (std::uint64_t{1} << kBitsOfFivePower[precision]) - 1;
+    if (exponent == 0 || (bits & free_bits) != 0) {
       return false;
     }
   }
@@ -58,7 +58,7 @@ bool roundscaled(double magnitude, int precision, std::uint64_t* rounded) {
 }
 
 // Parses a decimal count at `at`, leaving `at` after it; large counts saturate.
-int parsecount(std::string_view text, std::size_t* at, int largest) {
+int parse_count(std::string_view text, std::size_t* at, int largest) {
   int count = 0;
   while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9') {
     count = count * 10 + (text[*at] - '0');
@@ -73,7 +73,7 @@ int parsecount(std::string_view text, std::size_t* at, int largest) {
 // Writes `number` in decimal, with at least `least` digits (leading zeros),
 // so that it ends just before `end`; returns where it begins. Two digits at
 // a time: the table rows are mostly numbers of four to seven digits.
-char* writedigits(std::uint64_t number, char* end, int least) {
+char* write_digits(std::uint64_t number, char* end, int least) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -110,7 +110,7 @@ constexpr int kExponentBias = 1075;  // a normal double is (2^52 + fraction) × 
 constexpr std::uint32_t kBillion = 1000000000;
 
 // Writes `text` so that it ends just before `end`; returns where it begins.
-char* writetext(std::string_view text, char* end) {
+char* write_text(std::string_view text, char* end) {
   char* begin = end - text.size();
   std::copy(text.begin(), text.end(), begin);
   return begin;
@@ -118,13 +118,13 @@ char* writetext(std::string_view text, char* end) {
 
 // Writes `value` (finite or not) as "%.Pf" prints it, ending just before
 // `end`; returns where it begins.
-char* writeexact(double value, int precision, char* end) {
+char* write_exact(double value, int precision, char* end) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint64_t field = (bits >> 52) & kExponentField;
   char* begin = end;
   if (field == kExponentField) {
-    begin = writetext((bits & kFractionMask) != 0 ? "nan" : "inf", end);
+    begin = write_text((bits & kFractionMask) != 0 ? "nan" : "inf", end);
   } else {
     std::uint64_t significand = bits & kFractionMask;
     int exponent = 1 - kExponentBias;
@@ -133,35 +133,35 @@ char* writeexact(double value, int precision, char* end) {
       exponent = static_cast<int>(field) - kExponentBias;
     }
     Exact scaled(significand);
-    scaled.multiplypowerof10(precision);
+    scaled.multiply_power_of_10(precision);
     if (exponent >= 0) {
-      scaled.shiftleft(exponent);
+      scaled.shift_left(exponent);
     } else {
       const int shift = -exponent;
-      const bool up = scaled.bit(shift - 1) && (scaled.anybelow(shift - 1) || scaled.bit(shift));
-      scaled.shiftright(shift);
+      const bool up = scaled.bit(shift - 1) && (scaled.any_below(shift - 1) || scaled.bit(shift));
+      scaled.shift_right(shift);
       if (up) {
         scaled.increment();
       }
     }
     // The digits, nine at a time from the lowest; then the point.
     char digits[kDigitsRoom];
-    char* const digitsend = digits + sizeof digits;
-    char* first = digitsend;
+    char* const digits_end = digits + sizeof digits;
+    char* first = digits_end;
     do {
       const std::uint32_t chunk = scaled.divide(kBillion);
-      first = writedigits(chunk, first, scaled.iszero() ? 1 : 9);
-    } while (!scaled.iszero());
-    while (digitsend - first < precision + 1) {
+      first = write_digits(chunk, first, scaled.is_zero() ? 1 : 9);
+    } while (!scaled.is_zero());
+    while (digits_end - first < precision + 1) {
       *--first = '0';
     }
-    const std::string_view all(first, static_cast<std::size_t>(digitsend - first));
+    const std::string_view all(first, static_cast<std::size_t>(digits_end - first));
     const std::size_t whole = all.size() - static_cast<std::size_t>(precision);
     if (precision > 0) {
-      begin = writetext(all.substr(whole), begin);
+      begin = write_text(all.substr(whole), begin);
       *--begin = '.';
     }
-    begin = writetext(all.substr(0, whole), begin);
+    begin = write_text(all.substr(0, whole), begin);
   }
   if ((bits >> 63) != 0) {
     *--begin = '-';
@@ -169,25 +169,25 @@ char* writeexact(double value, int precision, char* end) {
   return begin;
 }
 
-// Formats `value` as "%W.Pf" does (see appendfixed) inside `field` and
+// Formats `value` as "%W.Pf" does (see append_fixed) inside `field` and
 // returns the text; `precision` is within 0..100, `width` within 0..1000.
-std::string_view formatfixed(char (&field)[kFieldRoom], double value, int width, int precision) {
+std::string_view format_fixed(char (&field)[kFieldRoom], double value, int width, int precision) {
   char* const end = field + kFieldRoom;
   char* begin = end;
   std::uint64_t scaled = 0;
-  if (roundscaled(std::fabs(value), precision, &scaled)) {
+  if (round_scaled(std::fabs(value), precision, &scaled)) {
     if (precision > 0) {
       const auto unit = static_cast<std::uint64_t>(kPowersOfTen[precision]);
-      begin = writedigits(scaled % unit, begin, precision);
+      begin = write_digits(scaled % unit, begin, precision);
       *--begin = '.';
       scaled /= unit;
     }
-    begin = writedigits(scaled, begin, 1);
+    begin = write_digits(scaled, begin, 1);
     if (std::signbit(value)) {
       *--begin = '-';
     }
   } else {
-    begin = writeexact(value, precision, end);
+    begin = write_exact(value, precision, end);
   }
   while (end - begin < width) {
     *--begin = ' ';
@@ -237,7 +237,7 @@ class Batch {
 
 }  // namespace
 
-void appendfixed(std::string& out, double value, int width, int precision) {
+void append_fixed(std::string& out, double value, int width, int precision) {
   if (precision > kMaxPrecision) {
     precision = kMaxPrecision;
   }
@@ -245,15 +245,15 @@ void appendfixed(std::string& out, double value, int width, int precision) {
     precision = 0;
   }
   char field[kFieldRoom];
-  const std::string_view text = formatfixed(field, value, std::min(width, kMaxWidth), precision);
+  const std::string_view text = format_fixed(field, value, std::min(width, kMaxWidth), precision);
   if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
     out.append(static_cast<std::size_t>(width) - text.size(), ' ');  // wider than any format's
   }
   out.append(text);
 }
 
-void appendformat(std::string& out, std::string_view format, const double* values,
-                  std::size_t count) {
+void append_format(std::string& out, std::string_view format, const double* values,
+                   std::size_t count) {
   Batch text(out);
   std::size_t used = 0;
   std::size_t at = 0;
@@ -268,17 +268,17 @@ void appendformat(std::string& out, std::string_view format, const double* value
       ++at;
       continue;
     }
-    const int width = parsecount(format, &at, kMaxWidth);
+    const int width = parse_count(format, &at, kMaxWidth);
     int precision = kDefaultPrecision;
     if (at < format.size() && format[at] == '.') {
       ++at;
-      precision = parsecount(format, &at, kMaxPrecision);
+      precision = parse_count(format, &at, kMaxPrecision);
     }
     if (at < format.size() && format[at] == 'f') {
       ++at;
       if (used < count) {
         char field[kFieldRoom];
-        text.add(formatfixed(field, values[used++], width, precision));
+        text.add(format_fixed(field, values[used++], width, precision));
       }
     } else {
       text.add(format.substr(percent, at - percent));

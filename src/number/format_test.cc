@@ -15,9 +15,9 @@
 namespace planner {
 namespace {
 
-std::string format1(const char* format, double value) {
+std::string format_one(const char* format, double value) {
   std::string out;
-  appendformat(out, format, &value, 1);
+  append_format(out, format, &value, 1);
   return out;
 }
 
@@ -78,7 +78,7 @@ class FormatTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTest, PrintsAsTheFormatSays) {
   const FormatCase& c = GetParam();
-  EXPECT_EQ(format1(c.format, c.value), c.printed)
+  EXPECT_EQ(format_one(c.format, c.value), c.printed)
       << "format \"" << c.format << "\" value " << c.value;
 }
 
@@ -162,7 +162,7 @@ class ExactFormatTest : public testing::TestWithParam<ExactCase> {};
 TEST_P(ExactFormatTest, PrintsTheExactValueRounded) {
   const ExactCase& c = GetParam();
   std::string out;
-  appendfixed(out, c.value, 0, c.precision);
+  append_fixed(out, c.value, 0, c.precision);
   EXPECT_EQ(out, c.printed);
 }
 
@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExactFormatTest, testing::ValuesIn(kExactCases))
 TEST(FormatTest, PrecisionAboveTheLargestIsTheLargest) {
   std::string at100;
   std::string at150;
-  appendfixed(at100, 0.1, 0, 100);
-  appendfixed(at150, 0.1, 0, 150);
+  append_fixed(at100, 0.1, 0, 100);
+  append_fixed(at150, 0.1, 0, 150);
   EXPECT_EQ(at150, at100);
   EXPECT_EQ(at100.size(), 102u);
 }
@@ -180,13 +180,13 @@ TEST(FormatTest, PrecisionAboveTheLargestIsTheLargest) {
 TEST(FormatTest, SeveralValuesInOrder) {
   const double row[] = {1988, 32, 19936, 5936};
   std::string out;
-  appendformat(out, "%4.0f %2.0f %7.0f %7.0f ", row, 4);
+  append_format(out, "%4.0f %2.0f %7.0f %7.0f ", row, 4);
   EXPECT_EQ(out, "1988 32   19936    5936 ");
 }
 
 TEST(FormatTest, ConversionWithoutValuePrintsNothing) {
   std::string out;
-  appendformat(out, "a%4.0fb", nullptr, 0);
+  append_format(out, "a%4.0fb", nullptr, 0);
   EXPECT_EQ(out, "ab");
 }
 
@@ -210,7 +210,7 @@ TEST(FormatTest, AgreesWithPrintfOnRandomValues) {
     const int width = i % 12;
     std::snprintf(expected, sizeof expected, "%*.*f", width, precision, value);
     std::string out;
-    appendfixed(out, value, width, precision);
+    append_fixed(out, value, width, precision);
     ASSERT_EQ(out, expected) << std::hexfloat << value << " precision " << precision;
   }
 }
@@ -233,8 +233,8 @@ TEST(FormatTest, AgreesWithGlibcOverTheWholeRange) {
     const int precision = precisions[i % std::size(precisions)];
     const int width = i % 30;
     std::string out;
-    appendfixed(out, value, width, precision);
-    ASSERT_EQ(out, glibcfixed(value, width, precision))
+    append_fixed(out, value, width, precision);
+    ASSERT_EQ(out, glibc_fixed(value, width, precision))
         << std::hexfloat << value << " precision " << precision;
   }
 }

@@ -23,7 +23,7 @@ class Wide {
   }
 
   // this = this × factor + addend.
-  void multiplyadd(std::uint32_t factor, std::uint32_t addend = 0) {
+  void multiply_add(std::uint32_t factor, std::uint32_t addend = 0) {
     std::uint64_t carry = addend;
     for (std::uint32_t& limb : limbs_) {
       const std::uint64_t product = std::uint64_t{limb} * factor + carry;
@@ -33,29 +33,29 @@ class Wide {
   }
 
   // this = this × 5^power.
-  void multiplypowerof5(int power) {
+  void multiply_power_of_5(int power) {
     constexpr std::uint32_t kPowers[] = {1,       5,        25,        125,       625,
                                          3125,    15625,    78125,     390625,    1953125,
                                          9765625, 48828125, 244140625, 1220703125};
     constexpr int kLargestPower = 13;
     for (; power > kLargestPower; power -= kLargestPower) {
-      multiplyadd(kPowers[kLargestPower]);
+      multiply_add(kPowers[kLargestPower]);
     }
-    multiplyadd(kPowers[power]);
+    multiply_add(kPowers[power]);
   }
 
   // this = this × 10^power.
-  void multiplypowerof10(int power) {
+  void multiply_power_of_10(int power) {
     constexpr std::uint32_t kBillion = 1000000000;
     constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,     10000,
                                          100000, 1000000, 10000000, 100000000};
     for (; power >= 9; power -= 9) {
-      multiplyadd(kBillion);
+      multiply_add(kBillion);
     }
-    multiplyadd(kPowers[power]);
+    multiply_add(kPowers[power]);
   }
 
-  void shiftleft(int bits) {
+  void shift_left(int bits) {
     const int limbs = bits / 32;
     const int rest = bits % 32;
     for (int i = kCount - 1; i >= 0; --i) {
@@ -67,7 +67,7 @@ class Wide {
     }
   }
 
-  void shiftright(int bits) {
+  void shift_right(int bits) {
     const int limbs = bits / 32;
     const int rest = bits % 32;
     for (int i = 0; i < kCount; ++i) {
@@ -85,7 +85,7 @@ class Wide {
   }
 
   // Whether any bit below `index` is set.
-  bool anybelow(int index) const {
+  bool any_below(int index) const {
     for (int i = 0; i < kCount && i * 32 < index; ++i) {
       const int bits = index - i * 32;
       const std::uint32_t mask = bits >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << bits) - 1;
@@ -104,7 +104,7 @@ class Wide {
     }
   }
 
-  bool iszero() const {
+  bool is_zero() const {
     for (const std::uint32_t limb : limbs_) {
       if (limb != 0) {
         return false;

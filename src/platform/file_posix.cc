@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {
@@ -30,6 +31,7 @@ bool File::open(const std::filesystem::path& path) {
     return false;
   }
   descriptor_ = fd;
+  name_ = path.string();
   return true;
 }
 
@@ -40,7 +42,7 @@ std::size_t File::read(char* data, std::size_t size) {
       return static_cast<std::size_t>(count);
     }
     if (errno != EINTR) {
-      return 0;
+      fail_reading_file(name_, reason(errno));
     }
   }
 }

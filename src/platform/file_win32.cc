@@ -3,7 +3,10 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {
@@ -25,12 +28,16 @@ bool File::open(const std::filesystem::path& path) {
     return false;
   }
   descriptor_ = fd;
+  name_ = path.string();
   return true;
 }
 
 std::size_t File::read(char* data, std::size_t size) {
   const int count = _read(descriptor_, data, static_cast<unsigned>(size));
-  return count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (count < 0) {
+    fail_reading_file(name_, reason(errno));
+  }
+  return static_cast<std::size_t>(count);
 }
 
 }  // namespace platform

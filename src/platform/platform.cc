@@ -13,32 +13,35 @@ std::string reason(int error) {
   return std::generic_category().message(error);
 }
 
-void failwriting(const std::string& reason) {
+void fail_writing(const std::string& reason) {
   throw StreamError("cannot write standard output: " + reason);
 }
 
-void failreading(const std::string& reason) {
+void fail_reading(const std::string& reason) {
   throw StreamError("cannot read standard input: " + reason);
 }
 
-std::string preparestandardstreams() {
-  const bool inputopen = isopen(kInput);
-  const bool outputopen = isopen(kOutput);
+void fail_reading_file(const std::string& name, const std::string& reason) {
+  throw StreamError("cannot read " + name + ": " + reason);
+}
+
+void prepare_standard_streams() {
+  const bool input_open = is_open(kInput);
+  const bool output_open = is_open(kOutput);
   // Every closed one gets the null device, so that no file opened later can
   // become a standard stream. In this order each open takes the lowest free
   // descriptor, which is the one to fill.
   for (const int fd : {kInput, kOutput, kError}) {
-    if (!isopen(fd)) {
-      fillwithnull(fd);
+    if (!is_open(fd)) {
+      fill_with_null(fd);
     }
   }
-  if (!inputopen) {
-    return "standard input is closed";
+  if (!input_open) {
+    throw StreamError("standard input is closed");
   }
-  if (!outputopen) {
-    return "standard output is closed";
+  if (!output_open) {
+    throw StreamError("standard output is closed");
   }
-  return "";
 }
 
 StandardOutput::int_type StandardOutput::overflow(int_type c) {

@@ -16,9 +16,10 @@
 
 namespace planner {
 
-// A standard stream that failed: the program cannot go on talking to its
-// user. what() is the whole diagnostic, such as "cannot write standard
-// output: No space left on device".
+// A failure of the world outside: a standard stream, or a file, that cannot
+// be used. Every failure of the platform layer is reported this way. what()
+// is the whole diagnostic, such as "cannot write standard output: No space
+// left on device".
 class StreamError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -26,17 +27,17 @@ class StreamError : public std::runtime_error {
 
 namespace platform {
 
-// Makes the standard descriptors safe to use before anything is opened: a
-// closed standard error is opened on the null device, so that no file opened
-// later takes its place. Returns an empty text when standard input and output
-// are open, and otherwise the diagnostic, such as "standard input is closed".
-std::string preparestandardstreams();
+// Makes the standard descriptors safe to use before anything is opened: each
+// closed one is opened on the null device, so that no file opened later
+// takes its place. Then throws StreamError ("standard input is closed",
+// "standard output is closed") if standard input or output was closed.
+void prepare_standard_streams();
 
 // True when standard output is a terminal, where a person watches the text.
-bool outputisterminal();
+bool output_is_terminal();
 
 // Writes one line of diagnostic to standard error, ignoring any failure.
-void reporterror(const std::string& line);
+void report_error(const std::string& line);
 
 // Waits for `duration` without using the processor.
 void sleep(std::chrono::milliseconds duration);
@@ -77,12 +78,13 @@ class File {
   bool open(const std::filesystem::path& path);
   bool is_open() const { return descriptor_ >= 0; }
 
-  // Reads up to `size` bytes into `data`; returns how many, 0 at the end of
-  // the file and also when it cannot be read.
+  // Reads up to `size` bytes into `data`; returns how many, 0 only at the
+  // end of the file. Throws StreamError when the file cannot be read.
   std::size_t read(char* data, std::size_t size);
 
  private:
   int descriptor_ = -1;
+  std::string name_;  // for the diagnostic
 };
 
 }  // namespace platform

@@ -24,14 +24,14 @@ namespace platform {
 namespace {
 
 // The host's words for its last failure, kept until asked for.
-EM_JS(int, hostfailure, (char* text, int size),
-      { return stringToUTF8(String(Module["hostfailure"] || "unknown error"), text, size); });
+EM_JS(int, host_failure, (char* text, int size),
+      { return stringToUTF8(String(Module["host_failure"] || "unknown error"), text, size); });
 
 // Returns the count of bytes read into `buffer`, 0 at the end, -1 on failure.
-EM_ASYNC_JS(int, hostread, (char* buffer, int size), {
+EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
   const got = await Module["host"].read(size);
   if (typeof got == "string") {
-    Module["hostfailure"] = got;
+    Module["host_failure"] = got;
     return -1;
   }
   HEAPU8.set(got, buffer);
@@ -39,41 +39,41 @@ EM_ASYNC_JS(int, hostread, (char* buffer, int size), {
 });
 
 // Returns 0 when every byte was written, -1 on failure.
-EM_JS(int, hostwrite, (const char* text, int size), {
+EM_JS(int, host_write, (const char* text, int size), {
   const failure = Module["host"].write(HEAPU8.slice(text, text + size));
   if (failure) {
-    Module["hostfailure"] = failure;
+    Module["host_failure"] = failure;
     return -1;
   }
   return 0;
 });
 
-EM_JS(int, hostisterminal, (), { return Module["host"].isterminal() ? 1 : 0; });
+EM_JS(int, host_is_terminal, (), { return Module["host"].isterminal() ? 1 : 0; });
 
-EM_JS(void, hosterror, (const char* text, int size),
+EM_JS(void, host_error, (const char* text, int size),
       { Module["host"].error(UTF8ToString(text, size)); });
 
-std::string lastfailure() {
+std::string last_failure() {
   char text[256];
-  hostfailure(text, sizeof text);
+  host_failure(text, sizeof text);
   return text;
 }
 
 }  // namespace
 
 // The host's streams are always there; it reports a failure when it has one.
-bool isopen(int) {
+bool is_open(int) {
   return true;
 }
 
-void fillwithnull(int) {}
+void fill_with_null(int) {}
 
-bool outputisterminal() {
-  return hostisterminal() != 0;
+bool output_is_terminal() {
+  return host_is_terminal() != 0;
 }
 
-void reporterror(const std::string& line) {
-  hosterror(line.data(), static_cast<int>(line.size()));
+void report_error(const std::string& line) {
+  host_error(line.data(), static_cast<int>(line.size()));
 }
 
 void sleep(std::chrono::milliseconds duration) {
@@ -81,9 +81,9 @@ void sleep(std::chrono::milliseconds duration) {
 }
 
 StandardInput::int_type StandardInput::underflow() {
-  const int count = hostread(buffer_, sizeof buffer_);
+  const int count = host_read(buffer_, sizeof buffer_);
   if (count < 0) {
-    failreading(lastfailure());
+    fail_reading(last_failure());
   }
   if (count == 0) {
     return traits_type::eof();
@@ -93,8 +93,8 @@ StandardInput::int_type StandardInput::underflow() {
 }
 
 std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
-  if (hostwrite(text, static_cast<int>(count)) != 0) {
-    failwriting(lastfailure());
+  if (host_write(text, static_cast<int>(count)) != 0) {
+    fail_writing(last_failure());
   }
   return count;
 }

@@ -14,15 +14,17 @@ inline constexpr int kOutput = 1;
 inline constexpr int kError = 2;
 
 // Whether the standard descriptor `fd` is open.
-bool isopen(int fd);
+bool is_open(int fd);
 
 // Puts the null device on the closed descriptor `fd`.
-void fillwithnull(int fd);
+void fill_with_null(int fd);
 
-// Throw StreamError: "cannot write standard output: " or "cannot read
-// standard input: " followed by `reason`, the system's words for the error.
-[[noreturn]] void failwriting(const std::string& reason);
-[[noreturn]] void failreading(const std::string& reason);
+// Throw StreamError: "cannot write standard output: ", "cannot read
+// standard input: " or "cannot read NAME: " followed by `reason`, the
+// system's words for the error.
+[[noreturn]] void fail_writing(const std::string& reason);
+[[noreturn]] void fail_reading(const std::string& reason);
+[[noreturn]] void fail_reading_file(const std::string& name, const std::string& reason);
 
 // The system's own words for the error number `error`.
 std::string reason(int error);

@@ -24,11 +24,11 @@ void await(int fd, short events) {
 
 }  // namespace
 
-bool isopen(int fd) {
+bool is_open(int fd) {
   return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
-void fillwithnull(int fd) {
+void fill_with_null(int fd) {
   const int null = ::open("/dev/null", O_RDWR);
   if (null >= 0 && null != fd) {
     ::dup2(null, fd);
@@ -36,11 +36,11 @@ void fillwithnull(int fd) {
   }
 }
 
-bool outputisterminal() {
+bool output_is_terminal() {
   return ::isatty(kOutput) != 0;
 }
 
-void reporterror(const std::string& line) {
+void report_error(const std::string& line) {
   const std::string text = line + "\n";
   const ssize_t ignored = ::write(kError, text.data(), text.size());
   (void)ignored;
@@ -63,7 +63,7 @@ StandardInput::int_type StandardInput::underflow() {
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       await(kInput, POLLIN);
     } else if (errno != EINTR) {
-      failreading(reason(errno));
+      fail_reading(reason(errno));
     }
   }
 }
@@ -76,11 +76,11 @@ std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) 
       text += written;
       left -= static_cast<std::size_t>(written);
     } else if (written == 0) {
-      failwriting(reason(EIO));
+      fail_writing(reason(EIO));
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       await(kOutput, POLLOUT);
     } else if (errno != EINTR) {
-      failwriting(reason(errno));
+      fail_writing(reason(errno));
     }
   }
   return count;

@@ -12,11 +12,11 @@
 namespace planner {
 namespace platform {
 
-bool isopen(int fd) {
+bool is_open(int fd) {
   return _get_osfhandle(fd) != -1;
 }
 
-void fillwithnull(int fd) {
+void fill_with_null(int fd) {
   const int null = _open("NUL", _O_RDWR | _O_BINARY);
   if (null >= 0 && null != fd) {
     _dup2(null, fd);
@@ -24,11 +24,11 @@ void fillwithnull(int fd) {
   }
 }
 
-bool outputisterminal() {
+bool output_is_terminal() {
   return _isatty(kOutput) != 0;
 }
 
-void reporterror(const std::string& line) {
+void report_error(const std::string& line) {
   const std::string text = line + "\n";
   (void)_write(kError, text.data(), static_cast<unsigned>(text.size()));
 }
@@ -48,7 +48,7 @@ StandardInput::int_type StandardInput::underflow() {
       return traits_type::eof();
     }
     if (errno != EINTR) {
-      failreading(reason(errno));
+      fail_reading(reason(errno));
     }
   }
 }
@@ -62,9 +62,9 @@ std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) 
       text += written;
       left -= written;
     } else if (written == 0) {
-      failwriting(reason(EIO));
+      fail_writing(reason(EIO));
     } else if (errno != EINTR) {
-      failwriting(reason(errno));
+      fail_writing(reason(errno));
     }
   }
   return count;

@@ -59,7 +59,7 @@ constexpr Question kQuestions[] = {
 
 // Reads one answer straight into `field`: any number is stored, zero
 // included; unreadable text leaves the field. False at the end of the input.
-bool readdirect(Console& console, Single& field) {
+bool read_direct(Console& console, Single& field) {
   double value = 0;
   const Answer answer = console.read(&value);
   if (answer == Answer::kNumber) {
@@ -76,7 +76,7 @@ void limit(Console& console, Single& field, double highest) {
 }
 
 // A year outside the model's range is replaced by the latest one.
-void checkyear(PlanState& state, Console& console) {
+void check_year(PlanState& state, Console& console) {
   if (state.year > kLatestYear) {
     console.print("This model is not valid after 1987\n");
     console.print("Please order the advanced version.\n");
@@ -102,11 +102,11 @@ bool ask(PlanState& state, Console& console, const Question& question) {
   }
   console.print(question.prompt, field);
   const bool kept = question.kind == Kind::kYear || question.kind == Kind::kKept;
-  if (!(kept ? request(state, console, field) : readdirect(console, field))) {
+  if (!(kept ? request(state, console, field) : read_direct(console, field))) {
     return false;
   }
   if (question.kind == Kind::kYear) {
-    checkyear(state, console);
+    check_year(state, console);
   } else {
     limit(console, field, question.highest);
   }

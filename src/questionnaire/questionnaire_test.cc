@@ -24,11 +24,10 @@ const char* const kPrompts[] = {
     "What would spend for a car?",
 };
 
-// The suggestions typed back; the year and the age keep theirs on 0.
-const std::vector<std::string> kSuggested = {"0", "0",    "14000", "3800", "12",
-                                             "6", "3.25", "90",    "750",  "10"};
+// The suggestions typed back, one answer a line.
+const std::vector<std::string> kSuggested = split_words(kSuggestedAnswers);
 
-std::string joinlines(const std::vector<std::string>& answers) {
+std::string join_lines(const std::vector<std::string>& answers) {
   std::string input;
   for (const std::string& answer : answers) {
     input += answer + "\n";
@@ -50,7 +49,7 @@ class QuestionnaireTest : public testing::Test {
 };
 
 TEST_F(QuestionnaireTest, SuggestionsTypedBackOnOneLine) {
-  const std::string printed = ask("1987 31 14000 3800 12 6 3.25 90 750 10\n");
+  const std::string printed = ask(kSuggestedAnswers);
   EXPECT_EQ(printed,
             "\n"
             "Starting year (1987) :"
@@ -87,7 +86,7 @@ void PrintTo(const AnswerCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-std::string resetto(const char* limit) {
+std::string reset_to(const char* limit) {
   return std::string("This model is not valid for that value \nThe value has been reset to ") +
          limit + " \n";
 }
@@ -114,32 +113,32 @@ const AnswerCase kAnswerCases[] = {
     {"MinusZeroKeepsTheAge", 1, "-0", &PlanState::age, 31, ""},
     {"AgeTooSmallForASingleKept", 1, "1e-50", &PlanState::age, 31, ""},
     {"OldestAgeAccepted", 1, "55", &PlanState::age, 55, ""},
-    {"OlderAgeRefused", 1, "56", &PlanState::age, 55, resetto("        55")},
+    {"OlderAgeRefused", 1, "56", &PlanState::age, 55, reset_to("        55")},
     {"NegativeAgeAccepted", 1, "-3", &PlanState::age, -3, ""},
     {"FractionalAge", 1, "40.5", &PlanState::age, 40.5, ""},
     {"ZeroSavingsStored", 2, "0", &PlanState::startamt, 0, ""},
     {"UnreadableSavingsKept", 2, "lots", &PlanState::startamt, 14000, ""},
     {"MostSavingsAccepted", 2, "1000000", &PlanState::startamt, 1000000, ""},
-    {"MoreSavingsRefused", 2, "1000001", &PlanState::startamt, 1000000, resetto("   1000000")},
+    {"MoreSavingsRefused", 2, "1000001", &PlanState::startamt, 1000000, reset_to("   1000000")},
     {"NegativeSavingsAccepted", 2, "-2500", &PlanState::startamt, -2500, ""},
     {"ZeroAnnualSavingsStored", 3, "0", &PlanState::annualsav, 0, ""},
     {"AnnualSavingsJustAboveRefused", 3, "15000.5", &PlanState::annualsav, 15000,
-     resetto("     15000")},
-    {"InterestRefusedAbove20", 4, "25", &PlanState::interest, narrow(1.2), resetto("        20")},
+     reset_to("     15000")},
+    {"InterestRefusedAbove20", 4, "25", &PlanState::interest, narrow(1.2), reset_to("        20")},
     {"InterestOf20Accepted", 4, "20", &PlanState::interest, narrow(1.2), ""},
     {"NegativeInterest", 4, "-5", &PlanState::interest, narrow(0.95), ""},
     {"ZeroInterestGivesFactorOne", 4, "0", &PlanState::interest, 1, ""},
     {"FractionalInterest", 4, "12.5", &PlanState::interest, 1.125, ""},
     {"InflationOf15Accepted", 5, "15", &PlanState::interest2, narrow(1.15), ""},
     {"InflationRefusedAbove15", 5, "16", &PlanState::interest2, narrow(1.15),
-     resetto("        15")},
+     reset_to("        15")},
     {"InflationBelowMinus100", 5, "-150", &PlanState::interest2, -0.5, ""},
     {"LunchOneTenthBelow", 6, "0.1", &PlanState::lunch, narrow(0.1), ""},
-    {"LunchRefusedAbove20", 6, "20.01", &PlanState::lunch, 20, resetto("        20")},
+    {"LunchRefusedAbove20", 6, "20.01", &PlanState::lunch, 20, reset_to("        20")},
     {"DearestHouseAccepted", 7, "400", &PlanState::house, 400, ""},
-    {"RentRefusedAbove2000", 8, "2001", &PlanState::rent, 2000, resetto("      2000")},
+    {"RentRefusedAbove2000", 8, "2001", &PlanState::rent, 2000, reset_to("      2000")},
     {"ZeroRentStored", 8, "0", &PlanState::rent, 0, ""},
-    {"CarRefusedAbove60", 9, "61", &PlanState::car, 60, resetto("        60")},
+    {"CarRefusedAbove60", 9, "61", &PlanState::car, 60, reset_to("        60")},
 };
 
 class AnswerTest : public QuestionnaireTest, public testing::WithParamInterface<AnswerCase> {};
@@ -148,7 +147,7 @@ TEST_P(AnswerTest, StoresTheAnswerOrItsLimit) {
   const AnswerCase& c = GetParam();
   std::vector<std::string> answers = kSuggested;
   answers[c.question] = c.answer;
-  const std::string printed = ask(joinlines(answers));
+  const std::string printed = ask(join_lines(answers));
   EXPECT_EQ(static_cast<double>(state.*c.field), c.stored)
       << std::hexfloat << static_cast<double>(state.*c.field);
 
@@ -174,9 +173,9 @@ TEST_F(QuestionnaireTest, SuggestedRentFollowsTheHouse) {
   std::vector<std::string> answers = kSuggested;
   answers[7] = "241";
   answers[8] = "2008";  // the suggestion, typed back
-  const std::string printed = ask(joinlines(answers));
+  const std::string printed = ask(join_lines(answers));
   EXPECT_NE(printed.find("What would you spend for monthly rent? $(  2008) :" +
-                         resetto("      2000") + "What would spend"),
+                         reset_to("      2000") + "What would spend"),
             std::string::npos)
       << printed;
   EXPECT_EQ(state.rent, 2000);
@@ -186,7 +185,7 @@ TEST_F(QuestionnaireTest, HouseOf240SuggestsTheHighestRent) {
   std::vector<std::string> answers = kSuggested;
   answers[7] = "240";
   answers[8] = "2000";
-  const std::string printed = ask(joinlines(answers));
+  const std::string printed = ask(join_lines(answers));
   EXPECT_NE(printed.find("$(  2000) :What would spend"), std::string::npos) << printed;
 }
 
@@ -214,7 +213,7 @@ TEST_F(QuestionnaireTest, EndOfInputStopsAtTheQuestionThatFindsIt) {
   for (std::size_t given = 0; given <= kSuggested.size(); ++given) {
     const std::vector<std::string> answers(kSuggested.begin(), kSuggested.begin() + given);
     const bool complete = given == kSuggested.size();
-    const std::string printed = ask(joinlines(answers), complete);
+    const std::string printed = ask(join_lines(answers), complete);
     if (!complete) {
       // The last thing printed is the prompt that found no answer.
       const std::size_t last = printed.rfind(kPrompts[given]);

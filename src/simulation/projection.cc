@@ -22,7 +22,7 @@ constexpr double kExpenseLoading = 1.31;
 constexpr double kRetirementExpenses = 0.72;
 
 // One year of the projection at the age `age`, all but its row.
-void projectyear(PlanState& state, double age) {
+void project_year(PlanState& state, double age) {
   const bool retired = age > kRetirementAge;
   if (retired) {
     state.annualsav = 0.0;
@@ -65,7 +65,7 @@ void projectyear(PlanState& state, double age) {
 
 }  // namespace
 
-void printrow(const PlanState& state, double age, Console& console) {
+void print_row(const PlanState& state, double age, Console& console) {
   console.print("%4.0f %2.0f %7.0f %7.0f ", state.year + state.j, age, state.amt,
                 state.amt - state.oldamt);
   console.print("%7.0f %7.0f ", state.earnint, state.annualsav);
@@ -78,8 +78,8 @@ void simulate(PlanState& state, Console& console) {
   console.print("year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n");
   for (state.j = 1; state.age + state.j < kEndAge; ++state.j) {
     const double age = state.age + state.j;
-    projectyear(state, age);
-    printrow(state, age, console);
+    project_year(state, age);
+    print_row(state, age, console);
     if (state.j == kLastYear) {
       break;  // the counter cannot count further
     }

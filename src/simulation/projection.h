@@ -15,7 +15,7 @@ void simulate(PlanState& state, Console& console);
 
 // Prints the table row of the year `state.j` at the age `age` from the
 // fields as that year has left them.
-void printrow(const PlanState& state, double age, Console& console);
+void print_row(const PlanState& state, double age, Console& console);
 
 }  // namespace planner
 

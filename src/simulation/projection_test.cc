@@ -47,12 +47,12 @@ enum Column {
 class ProjectionTest : public testing::Test {
  protected:
   void SetUp() override {
-    answersuggested(state);
+    answer_suggested(state);
     state.cadjust = 1000;
   }
 
   // Nothing saved and nothing spent: the balance changes only by interest.
-  void spendnothing() {
+  void spend_nothing() {
     state.annualsav = 0;
     state.lunch = 0;
     state.house = 0;
@@ -63,7 +63,7 @@ class ProjectionTest : public testing::Test {
   Table run() {
     FakeTerminal terminal;
     simulate(state, terminal.console);
-    std::vector<std::string> lines = splitlines(terminal.printed());
+    std::vector<std::string> lines = split_lines(terminal.printed());
     EXPECT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.at(0), kHeader1);
     EXPECT_EQ(lines.at(1), kHeader2);
@@ -166,7 +166,7 @@ TEST_P(BalanceFlipTest, BrokeatFollowsTheLatestStretch) {
   state.age = GetParam().age;
   state.amt = 100;
   state.interest = -1;
-  spendnothing();
+  spend_nothing();
   state.brokeat = 50;
   run();
   EXPECT_EQ(state.brokeat, GetParam().brokeat);
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Ages, BalanceFlipTest,
 
 TEST_F(ProjectionTest, ZeroBalanceChangesNothing) {
   state.amt = 0;
-  spendnothing();
+  spend_nothing();
   state.brokeat = 45;
   const Table table = run();
   EXPECT_EQ(state.brokeat, 45.0);
@@ -213,7 +213,7 @@ TEST_F(ProjectionTest, VeryNegativeAgeStopsAtTheCountersLastYear) {
 
 TEST_F(ProjectionTest, EveryNewRunContinuesTheRandomSequence) {
   const Table first = run();
-  answersuggested(state);
+  answer_suggested(state);
   const Table second = run();
   EXPECT_EQ(first.rows[0],
             "1988 32   19936    5936    2136    3988  3.41  94 10  787  32671  48\n");
@@ -261,7 +261,7 @@ TEST_P(PrintrowTest, FourPiecesInTheirColumns) {
   state.yearexp = c.yearexp;
   state.gsinc = c.gsinc;
   FakeTerminal terminal;
-  printrow(state, c.age, terminal.console);
+  print_row(state, c.age, terminal.console);
   EXPECT_EQ(terminal.printed(), c.row);
 }
 

@@ -8,6 +8,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "questionnaire/questionnaire.h"
+
 namespace planner {
 
 void PrintTo(const Single& value, std::ostream* out) {
@@ -17,7 +19,7 @@ void PrintTo(const Single& value, std::ostream* out) {
 }
 
 #ifdef __GLIBC__
-float glibctowardzero(const std::string& text) {
+float glibc_toward_zero(const std::string& text) {
   const int mode = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
   const double value = std::strtod(text.c_str(), nullptr);
@@ -25,7 +27,7 @@ float glibctowardzero(const std::string& text) {
   return narrow(value);
 }
 
-std::string glibcfixed(double value, int width, int precision) {
+std::string glibc_fixed(double value, int width, int precision) {
   char text[2048];
   std::snprintf(text, sizeof text, "%*.*f", width, precision, value);
   return text;
@@ -65,7 +67,7 @@ WatchedInput::int_type WatchedInput::underflow() {
   return traits_type::to_int_type(input_[0]);
 }
 
-std::vector<std::string> splitlines(const std::string& text) {
+std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -80,13 +82,21 @@ std::vector<std::string> splitlines(const std::string& text) {
   return lines;
 }
 
-void answersuggested(PlanState& state) {
+std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+void answer_suggested(PlanState& state) {
+  FakeTerminal terminal(kSuggestedAnswers);
   initval(state);
-  state.interest = 12 / 100.0 + 1;
-  state.interest2 = 6 / 100.0 + 1;
-  state.rent = 750;
-  state.amt = state.startamt;
-  state.oldamt = state.startamt;
+  if (!getvals(state, terminal.console)) {
+    throw std::logic_error("the suggested answers did not answer every question");
+  }
 }
 
 TempFolder::TempFolder() {

@@ -67,11 +67,11 @@ struct StagedTerminal {
 // program itself cannot count on everywhere. Only where the C library is
 // glibc.
 #ifdef __GLIBC__
-float glibctowardzero(const std::string& text);
+float glibc_toward_zero(const std::string& text);
 
 // `value` as glibc's snprintf prints it with "%W.Pf": an oracle for the
 // formatter, exact with ties to even.
-std::string glibcfixed(double value, int width, int precision);
+std::string glibc_fixed(double value, int width, int precision);
 #endif
 
 // An input buffer that notes what `watched` held each time it was asked for
@@ -92,10 +92,17 @@ class WatchedInput : public std::streambuf {
 };
 
 // Splits `text` after every line break; a last line without one is kept.
-std::vector<std::string> splitlines(const std::string& text);
+std::vector<std::string> split_lines(const std::string& text);
 
-// Puts `state` as the questions leave it when every suggestion is typed back.
-void answersuggested(PlanState& state);
+// Every suggestion typed back, on one line: the answers of the worked example.
+inline constexpr char kSuggestedAnswers[] = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
+
+// Splits `text` into its words, the runs between blanks and line breaks.
+std::vector<std::string> split_words(const std::string& text);
+
+// Puts `state` as the questions leave it when every suggestion is typed
+// back: initval, then getvals on kSuggestedAnswers.
+void answer_suggested(PlanState& state);
 
 // A fresh empty folder under the system's temporary folder, removed with
 // everything in it when the object goes.

@@ -25,6 +25,13 @@ const pageurl = pathToFileURL(path.resolve(pagepath)).href;
 const transcript = (name, ending) => fs.readFileSync(path.join(transcripts, name + ending));
 
 const PROMPT = "Starting year (1987) :";
+
+// What a session prints up to and including `text`, the first time it does:
+// the start of the worked example's transcript.
+function openingupto(text) {
+  const whole = transcript("suggested_two_cycles", ".out").toString();
+  return whole.slice(0, whole.indexOf(text) + text.length);
+}
 const SECONDS = 1000;
 
 function findchromium() {
@@ -231,17 +238,17 @@ test("Ctrl-D ends the input, and Enter starts again", async () => {
   const { page } = await openpage();
   await type(page, "1987\n");
   await endinput(page);
-  assert.strictEqual((await saved(page)).toString(), transcript("ends_after_1", ".out").toString());
+  assert.strictEqual(
+    (await saved(page)).toString(),
+    openingupto("How old are you? ( 31 years) :") + "\n",
+  );
   assert.match(await page.locator("#restart").getAttribute("class"), /invite/);
   await page.click("#terminal");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => !document.querySelector("#state").innerText.includes("ended"));
   await waitfor(page, PROMPT);
   // A new session, waiting for its first answer: the input has not ended.
-  assert.strictEqual(
-    (await saved(page)).toString() + "\n",
-    transcript("ends_after_0", ".out").toString(),
-  );
+  assert.strictEqual((await saved(page)).toString(), openingupto(PROMPT));
   await page.context().close();
 });
 

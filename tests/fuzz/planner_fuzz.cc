@@ -26,7 +26,7 @@ std::filesystem::path folder;
 std::filesystem::path valid_model;
 std::filesystem::path missing_model;
 
-void removefolder() {
+void remove_folder() {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
@@ -47,7 +47,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 }
 
 // The console always makes progress: it consumes a character or reports the end.
-void readall(const std::string& input) {
+void read_all(const std::string& input) {
   std::istringstream in(input);
   std::ostringstream out;
   planner::Console console(in, out);
@@ -68,7 +68,7 @@ void readall(const std::string& input) {
 
 // The exact reading agrees with glibc's strtod rounding toward zero: the
 // input's bytes are taken as the characters of a number.
-void readexactly(const std::uint8_t* data, std::size_t size) {
+void read_exactly(const std::uint8_t* data, std::size_t size) {
   static const char kAlphabet[] = "0123456789012345678901234567890123456789.e-+E";
   std::string text;
   for (std::size_t i = 0; i < size && i < 40; ++i) {
@@ -76,18 +76,18 @@ void readexactly(const std::uint8_t* data, std::size_t size) {
   }
   std::stringbuf in(text);
   double value = 0;
-  if (planner::readnumber(in, &value) != planner::Answer::kNumber) {
+  if (planner::read_number(in, &value) != planner::Answer::kNumber) {
     return;
   }
   const auto taken = static_cast<std::size_t>(in.pubseekoff(0, std::ios::cur, std::ios::in));
-  const float expected = planner::glibctowardzero(text.substr(0, taken));
+  const float expected = planner::glibc_toward_zero(text.substr(0, taken));
   const auto read = static_cast<float>(value);
   require(std::memcmp(&read, &expected, sizeof read) == 0, "a decimal read inexactly");
 }
 
 // The formatter agrees with glibc's printf: the input's first bytes are taken
 // as a double's bits, a precision and a width.
-void formatexactly(const std::uint8_t* data, std::size_t size) {
+void format_exactly(const std::uint8_t* data, std::size_t size) {
   double value = 0;
   if (size < sizeof value + 2) {
     return;
@@ -99,12 +99,12 @@ void formatexactly(const std::uint8_t* data, std::size_t size) {
   const int precision = data[sizeof value] % 101;
   const int width = data[sizeof value + 1] % 40;
   std::string printed;
-  planner::appendfixed(printed, value, width, precision);
-  require(printed == planner::glibcfixed(value, width, precision), "a value printed inexactly");
+  planner::append_fixed(printed, value, width, precision);
+  require(printed == planner::glibc_fixed(value, width, precision), "a value printed inexactly");
 }
 
 // A whole run ends, with status 0, and prints well-formed text.
-void runall(const std::string& input, const std::filesystem::path& model) {
+void run_all(const std::string& input, const std::filesystem::path& model) {
   std::istringstream in(input);
   std::ostringstream out;
   int status = 1;
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (std::filesystem::temp_directory_path() / "planner-fuzz-XXXXXX").string();
   require(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
   folder = pattern;
-  std::atexit(removefolder);
+  std::atexit(remove_folder);
   valid_model = folder / "MODEL.DAT";
   std::ofstream(valid_model) << "PLANNC\n";
   missing_model = folder / "missing" / "MODEL.DAT";
@@ -146,11 +146,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  readall(input);
+  read_all(input);
 #ifdef __GLIBC__
-  readexactly(data, size);
-  formatexactly(data, size);
+  read_exactly(data, size);
+  format_exactly(data, size);
 #endif
-  runall(input, size > 0 && (data[0] & 1) != 0 ? valid_model : missing_model);
+  run_all(input, size > 0 && (data[0] & 1) != 0 ? valid_model : missing_model);
   return 0;
 }
