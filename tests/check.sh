@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The whole test run, from a fresh Debian machine:
 #   0. installs what the machine lacks (apt-get, only for what is missing),
-#      then fails, naming it, if a tool is still missing: no test is skipped;
-#   1. style: clang-format and shellcheck over the tree;
+#      then fails, naming it, if a tool is still missing: no test is skipped
+#      (every build is configured with PLANNER_REQUIRE_ALL_TESTS, so a test
+#      whose tool is missing fails the configuration);
+#   1. style: clang-format, shellcheck, prettier and eslint, black and flake8;
 #   2. g++ -O2, warnings as errors: unit tests, transcripts, the reference
 #      model, the differential test, hostile input, failing surroundings,
 #      install, packages, the terminal, start-up and instruction count;
@@ -10,10 +12,11 @@
 #      but the start-up and instruction counts;
 #   4. clang++ -O2, warnings as errors: the same as 2, so that no number
 #      depends on the compiler or the optimisation level;
-#   5. Linux i686, aarch64, armhf and s390x (big-endian), Windows x86-64 and
-#      wasm32, cross-built and run under qemu-user, Wine and node: unit tests,
-#      transcripts and the differential test; for wasm32 also the page in
-#      headless Chromium;
+#   5. every other platform of cmake/platforms.txt (Linux i686, aarch64,
+#      armhf and s390x, Windows x86-64 and wasm32), cross-built and run under
+#      its runner (qemu-user, Wine, node): unit tests, transcripts and the
+#      differential test; for wasm32 also the node host's failing streams and
+#      the page in headless Chromium;
 #   6. the release, built twice from two clones and compared bit for bit,
 #      then each artifact checked as a user meets it (tests/release_test.sh);
 #   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
@@ -24,7 +27,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 builds=${PLANNER_BUILD:-$top/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${PLANNER_FUZZ_SECONDS:-60}
-wine=/usr/lib/wine/wine64
 
 stage() {
   echo
@@ -33,49 +35,50 @@ stage() {
 
 # --- 0. What the run needs -------------------------------------------------
 
-# Each line: a check that succeeds when the tool is there, and its package.
+# shellcheck source=tools/project.sh
+source "$top/tools/project.sh"
+
+# Each requirement is three words: how to check (command, file or probe), what
+# to check (a command on PATH, a file, or a function here that succeeds when
+# the tool works) and the Debian package that provides it.
 requirements=(
-  "command -v cmake|cmake"
-  "command -v make|make"
-  "command -v g++|g++"
-  "command -v clang++|clang"
-  "command -v clang-format|clang-format"
-  "command -v shellcheck|shellcheck"
-  "command -v tmux|tmux"
-  "command -v python3|python3"
-  "command -v groff|groff-base"
-  "command -v valgrind|valgrind"
-  "command -v git|git"
-  "command -v perl|perl-base"
-  "command -v gzip|gzip"
-  "command -v dpkg-deb|dpkg"
-  "test -x /usr/bin/time|time"
-  "test -f /usr/include/gtest/gtest.h|libgtest-dev"
-  "test -f /usr/src/googletest/CMakeLists.txt|googletest"
-  "test -f /usr/include/benchmark/benchmark.h|libbenchmark-dev"
-  "clang_runtime|libclang-rt-dev"
-  "command -v i686-linux-gnu-g++|g++-i686-linux-gnu"
-  "command -v aarch64-linux-gnu-g++|g++-aarch64-linux-gnu"
-  "command -v arm-linux-gnueabihf-g++|g++-arm-linux-gnueabihf"
-  "command -v s390x-linux-gnu-g++|g++-s390x-linux-gnu"
-  "command -v x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64"
-  "command -v qemu-i386|qemu-user"
-  "command -v qemu-aarch64|qemu-user"
-  "command -v qemu-arm|qemu-user"
-  "command -v qemu-s390x|qemu-user"
-  "test -x $wine|wine64"
-  "command -v node|nodejs"
-  "command -v npm|npm"
-  "command -v em++|emscripten"
-  "command -v chromium|chromium"
-  "command -v dpkg-shlibdeps|dpkg-dev"
-  "command -v lintian|lintian"
-  "command -v mandoc|mandoc"
-  "command -v man|man-db"
-  "command -v diffoscope|diffoscope-minimal"
-  "command -v file|file"
-  "command -v unshare|util-linux"
+  command cmake cmake
+  command make make
+  command g++ g++
+  command clang++ clang
+  command clang-format clang-format
+  command shellcheck shellcheck
+  command black black
+  command flake8 flake8
+  command tmux tmux
+  command python3 python3
+  command groff groff-base
+  command valgrind valgrind
+  command git git
+  command perl perl-base
+  command gzip gzip
+  command dpkg-deb dpkg
+  file /usr/bin/time time
+  file /usr/include/gtest/gtest.h libgtest-dev
+  file /usr/src/googletest/CMakeLists.txt googletest
+  file /usr/include/benchmark/benchmark.h libbenchmark-dev
+  probe clang_runtime libclang-rt-dev
+  command node nodejs
+  command npm npm
+  command dpkg-shlibdeps dpkg-dev
+  command lintian lintian
+  command mandoc mandoc
+  command man man-db
+  command diffoscope diffoscope-minimal
+  command file file
+  command unshare util-linux
 )
+# Every platform's own packages, from the table.
+while read -r platform; do
+  for package in $(platform_field "$platform" packages | tr ',' ' '); do
+    requirements+=(package "$package" "$package")
+  done
+done < <(platforms)
 
 # clang's runtime for the sanitizers and libFuzzer links a fuzz target.
 clang_runtime() {
@@ -91,12 +94,22 @@ clang_runtime() {
   return $status
 }
 
-# missing: the packages of the tools that are not there, one a line.
+# present HOW WHAT: whether the requirement is met.
+present() {
+  case $1 in
+    command) command -v "$2" >/dev/null 2>&1 ;;
+    file) test -e "$2" ;;
+    probe) "$2" ;;
+    package) [ "$(dpkg-query -W -f '${db:Status-Status}' "$2" 2>/dev/null)" = installed ] ;;
+  esac
+}
+
+# missing: the packages of the requirements that are not met, one a line.
 missing() {
-  local requirement
-  for requirement in "${requirements[@]}"; do
-    if ! eval "${requirement%|*}" >/dev/null 2>&1; then
-      echo "${requirement#*|}"
+  local i
+  for ((i = 0; i < ${#requirements[@]}; i += 3)); do
+    if ! present "${requirements[i]}" "${requirements[i + 1]}"; then
+      echo "${requirements[i + 2]}"
     fi
   done | sort -u
 }
@@ -117,11 +130,12 @@ fi
 
 # --- The steps -------------------------------------------------------------
 
-# configure FOLDER CMAKE_ARGS...: configures a build folder.
+# configure FOLDER CMAKE_ARGS...: configures a build folder, with every test
+# whose tool is there: a missing one fails the configuration.
 configure() {
   local folder=$1
   shift
-  cmake -S "$top" -B "$folder" "$@" >/dev/null
+  cmake -S "$top" -B "$folder" -DPLANNER_REQUIRE_ALL_TESTS=ON "$@" >/dev/null
 }
 
 # build_and_test FOLDER: builds a configured folder and runs ctest there.
@@ -130,84 +144,68 @@ build_and_test() {
   (cd "$1" && ctest --output-on-failure -j "$jobs")
 }
 
-# require_tests FOLDER NAME...: fails unless ctest in FOLDER has every test NAME.
-require_tests() {
-  local folder=$1
-  shift
-  local listed name
-  listed=$(cd "$folder" && ctest -N)
-  for name in "$@"; do
-    if ! grep -qE "Test +#[0-9]+: $name\$" <<<"$listed"; then
-      echo "the test $name is missing from $folder"
-      exit 1
-    fi
-  done
-}
-
-native_tests=(differential transcripts.agree_with_reference_model hostile_input
-  failing_surroundings install package piped_cycles_run_at_full_speed manual_page terminal)
-measured_tests=(startup instructions_per_cycle)
-
 stage "npm packages of the page, as package-lock.json pins them"
 (cd "$top/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 
-stage "style: clang-format, shellcheck, prettier and eslint"
+stage "style: clang-format, shellcheck, prettier, eslint, black and flake8"
 mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')
 (cd "$top" && clang-format --dry-run -Werror "${sources[@]}")
 mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run)
-(cd "$top" && shellcheck "${scripts[@]}")
+(cd "$top" && shellcheck -x "${scripts[@]}")
 mapfile -t javascript < <(cd "$top" && git ls-files '*.js')
 (cd "$top" && web/node_modules/.bin/prettier --check --log-level warn "${javascript[@]}")
 (cd "$top" && web/node_modules/.bin/eslint --max-warnings 0 "${javascript[@]}")
+mapfile -t python < <(cd "$top" && git ls-files '*.py')
+(cd "$top" && black --check --quiet "${python[@]}" && flake8 "${python[@]}")
 echo "${#sources[@]} C++ files formatted, ${#scripts[@]} shell scripts clean," \
-  "${#javascript[@]} JavaScript files formatted and clean"
+  "${#javascript[@]} JavaScript and ${#python[@]} Python files formatted and clean"
 
 stage "g++ -O2"
 CXX=g++ configure "$builds" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
-require_tests "$builds" "${native_tests[@]}" "${measured_tests[@]}"
 build_and_test "$builds"
 
 stage "g++ -O0 with AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 CXX=g++ configure "$builds/sanitize" -DCMAKE_BUILD_TYPE=Debug -DPLANNER_WERROR=ON \
   -DPLANNER_SANITIZE=ON
-require_tests "$builds/sanitize" "${native_tests[@]}"
 build_and_test "$builds/sanitize"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "clang++ -O2"
 CXX=clang++ configure "$builds/clang" -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
-require_tests "$builds/clang" "${native_tests[@]}" "${measured_tests[@]}"
 build_and_test "$builds/clang"
 
-# Wine keeps its settings in a folder of the build's own, made once here; its
-# server is stopped at the end, so that nothing of the run lingers.
-export WINEPREFIX=$builds/wine WINEDEBUG=-all
-if [ ! -d "$WINEPREFIX" ]; then
-  "$wine" wineboot --init >/dev/null 2>&1
-fi
-wineserver=$(dirname "$wine")/wineserver
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-# One server for the whole run: left to itself it stops a few seconds after
-# its last program, and a program that starts just then loses its connection
-# ("wine client error: recvmsg: Connection reset by peer"). Its services
-# start here too, holding no pipe of a test's, or the test would never end.
-"$wineserver" -k >/dev/null 2>&1 || true
-"$wineserver" -p
-"$wine" wineboot </dev/null >/dev/null 2>&1
-for target in i686-linux-gnu aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-gnu \
-  x86_64-w64-mingw32 wasm32-emscripten; do
-  stage "$target, under its emulator"
-  configure "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \
+# prepare_runner RUNNER: readies the runner of a platform's programs. Wine
+# keeps its settings in a folder of the build's own, made once here, and
+# runs one server for the whole run: left to itself it stops a few seconds
+# after its last program, and a program that starts just then loses its
+# connection ("wine client error: recvmsg: Connection reset by peer"). Its
+# services start here too, holding no pipe of a test's, or the test would
+# never end. The server is stopped at the end, so that nothing lingers.
+prepare_runner() {
+  case $(basename "$1") in
+    wine | wine64)
+      export WINEPREFIX=$builds/wine WINEDEBUG=-all
+      if [ ! -d "$WINEPREFIX" ]; then
+        "$1" wineboot --init >/dev/null 2>&1
+      fi
+      wineserver=$(dirname "$1")/wineserver
+      trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+      "$wineserver" -k >/dev/null 2>&1 || true
+      "$wineserver" -p
+      "$1" wineboot </dev/null >/dev/null 2>&1
+      ;;
+  esac
+}
+
+while read -r platform; do
+  [ "$platform" != native ] || continue
+  stage "$platform, under its runner"
+  prepare_runner "$(platform_field "$platform" runner)"
+  configure "$builds/$platform" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$platform.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
-  if [ "$target" = wasm32-emscripten ]; then
-    require_tests "$builds/$target" unit_tests differential browser host_streams \
-      piped_cycles_run_at_full_speed
-  else
-    require_tests "$builds/$target" unit_tests differential
-  fi
-  build_and_test "$builds/$target"
-done
+  build_and_test "$builds/$platform"
+done < <(platforms)
 
 stage "the release, built twice and compared, then each artifact checked"
 bash "$top/tests/release_test.sh" "$top" "$builds/release"

@@ -39,8 +39,32 @@ QUESTIONS = [
     ((2, 60), 60, False),  # car, thousands
 ]
 
-ODD = ["12abc", "1e", "1e+", "-", "+", ".", "-.", "abc", "x7", "1e5", "-.5", "1.2.3", "007",
-       "2E1", "5e-1", "0.0", "-0", "1e39", "-1e39", "1e-50", "9" * 32, "0x10", "inf", "$5"]
+ODD = [
+    "12abc",
+    "1e",
+    "1e+",
+    "-",
+    "+",
+    ".",
+    "-.",
+    "abc",
+    "x7",
+    "1e5",
+    "-.5",
+    "1.2.3",
+    "007",
+    "2E1",
+    "5e-1",
+    "0.0",
+    "-0",
+    "1e39",
+    "-1e39",
+    "1e-50",
+    "9" * 32,
+    "0x10",
+    "inf",
+    "$5",
+]
 
 MODELS = [None, b"MODELC\n", b"MODELC\n", b"MODELc\n", b"1234\r5C\r\n", b"", b"ABCDE\n"]
 
@@ -73,7 +97,9 @@ def answer(rng, index, realistic):
     kind = rng.random() * (0.45 if realistic else 1)
     if kind < 0.45:
         value = rng.uniform(low, high)
-        return ("%.2f" % value) if decimals and (realistic or rng.random() < 0.6) else str(int(value))
+        return (
+            ("%.2f" % value) if decimals and (realistic or rng.random() < 0.6) else str(int(value))
+        )
     if kind < 0.55:
         return rng.choice([str(limit), str(limit + 1), "%.2f" % (limit + 0.01), str(limit - 1)])
     if kind < 0.65:
@@ -81,8 +107,14 @@ def answer(rng, index, realistic):
     if kind < 0.80:
         return rng.choice(ODD)
     if index == 0 and rng.random() < 0.5:
-        return rng.choice(["1967.99999999999999999", "1968.00000000000000001",
-                           "1987.00000000000000001", "1986.99999999999999999"])
+        return rng.choice(
+            [
+                "1967.99999999999999999",
+                "1968.00000000000000001",
+                "1987.00000000000000001",
+                "1986.99999999999999999",
+            ]
+        )
     if index == 1 and rng.random() < 0.5:
         return rng.choice(["0.99999999999999999999", "55.000000000000000001", "30.5"])
     return near_single(rng, low, high)
@@ -103,7 +135,7 @@ def dialogue(rng):
         parts.append(line_end)
     data = b"".join(parts)
     if not realistic and rng.random() < 0.2:
-        data = data[:rng.randint(0, len(data))]
+        data = data[: rng.randint(0, len(data))]
     return data
 
 
@@ -113,15 +145,23 @@ def run_planner(command, data, model, crlf):
             with open(os.path.join(folder, "MODEL.DAT"), "wb") as model_file:
                 model_file.write(model)
         for _ in range(2):
-            result = subprocess.run(command, cwd=folder, input=data, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, timeout=120)
+            result = subprocess.run(
+                command,
+                cwd=folder,
+                input=data,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE,
+                timeout=120,
+            )
             # The planner never fails without a word on standard error, and
             # always prints its opening screen: a silent failure with no
             # output is an emulator that could not start it. Once more.
             if result.returncode == 0 or result.stdout or result.stderr:
                 break
-            print("the emulator could not start the planner (status %d); trying again"
-                  % result.returncode)
+            print(
+                "the emulator could not start the planner (status %d); trying again"
+                % result.returncode
+            )
     printed = result.stdout.replace(b"\r\n", b"\n") if crlf else result.stdout
     return result.returncode, printed, result.stderr
 
@@ -153,8 +193,14 @@ def main():
         status, printed, errors = run_planner(command, data, model, options.crlf)
         if status != 0 or errors or printed != expected:
             return "dialogue %r with MODEL.DAT %r: status %d, standard error %r, %s" % (
-                data, model, status, errors[:200],
-                first_difference(expected, printed) if printed != expected else "output as expected")
+                data,
+                model,
+                status,
+                errors[:200],
+                first_difference(expected, printed)
+                if printed != expected
+                else "output as expected",
+            )
         return None
 
     workers = max(2, len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else 2)
@@ -162,7 +208,10 @@ def main():
         failures = [failure for failure in pool.map(check, cases) if failure]
     for failure in failures[:10]:
         print(failure)
-    print("%d of %d dialogues agree with the reference model" % (len(cases) - len(failures), len(cases)))
+    print(
+        "%d of %d dialogues agree with the reference model"
+        % (len(cases) - len(failures), len(cases))
+    )
     return 1 if failures else 0
 
 

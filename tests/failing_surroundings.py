@@ -2,12 +2,19 @@
 """The planner when its surroundings fail: full disks, closed or unreadable
 standard streams, readers that vanish or are slow, writers that are slow,
 terminals that hang up, and a MODEL.DAT that is no regular file. Each case
-runs the real program as a process and checks its exit status, its standard
-error and, where it matters, its output.
+is a row of CASES: the surroundings it sets up and what the planner must do
+in them (its exit status, its standard error and, where it matters, its
+output). One runner runs them all on the real program, as a process.
 
-Usage: failing_surroundings.py PLANNER
+Usage: failing_surroundings.py [--host] PLANNER [ARGUMENTS...]
+
+PLANNER ARGUMENTS... runs the planner. With --host it is the wasm program
+under node (node planner.js), whose streams are its host's: only the cases
+that hold for any host run: node itself puts the null device on a closed
+standard descriptor before the program starts, and ignores SIGPIPE.
 """
 
+import argparse
 import fcntl
 import os
 import pty
@@ -17,219 +24,423 @@ import sys
 import tempfile
 import threading
 import time
+from dataclasses import dataclass
+from typing import Callable, Optional
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 SUGGESTED = b"1987 31 14000 3800 12 6 3.25 90 750 10\n"
 NOTICE = b"MODEL.DAT load failed, using default internal model \n"
+HEADER = b"year age   savngs"
 SECONDS = 5  # every case ends well within this
 
 
-class Checker:
-    def __init__(self, planner):
-        self.planner = planner
-        self.failures = 0
-
-    def check(self, name, holds, detail=""):
-        if holds:
-            print("%s: as expected" % name)
-        else:
-            print("%s: FAILED %s" % (name, detail))
-            self.failures += 1
-
-    def run(self, folder, stdin=None, stdout=None, stderr=subprocess.PIPE, shell_redirects=None):
-        """Runs the planner in `folder`; returns (status, standard error, seconds)."""
-        started = time.monotonic()
-        if shell_redirects is not None:
-            # Closing a standard descriptor is the shell's business.
-            command = ["bash", "-c", 'exec "$0" ' + shell_redirects, self.planner]
-        else:
-            command = [self.planner]
-        process = subprocess.Popen(command, cwd=folder, stdin=stdin, stdout=stdout, stderr=stderr)
-        try:
-            _, errors = process.communicate(timeout=SECONDS)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.communicate()
-            return None, b"", time.monotonic() - started
-        return process.returncode, errors or b"", time.monotonic() - started
-
-    def expect_failure(self, name, result, message):
-        status, errors, seconds = result
-        expected = b"planner: " + message + b"\n"
-        self.check(name, status == 1 and errors == expected,
-                   "(status %s after %.1f s, standard error %r, expected status 1 and %r)"
-                   % (status, seconds, errors, expected))
+@dataclass
+class Result:
+    status: Optional[int]  # None when it had to be killed
+    output: bytes  # standard output, where the case keeps it
+    errors: bytes  # standard error, where the case keeps it
+    seconds: float
 
 
-def answers_file(folder, cycles):
-    path = os.path.join(folder, "answers")
-    with open(path, "wb") as answers:
-        answers.write(SUGGESTED * cycles)
-    return path
+@dataclass
+class Case:
+    name: str
+    # Standard input: the name of a file of the folder, "closed", or a
+    # function of the folder that returns a readable descriptor.
+    stdin: object = "answers"
+    # Standard output: "keep" (a file read afterwards), "null", "full",
+    # "closed", or a function of the folder that returns (descriptor,
+    # a function that returns what was read).
+    stdout: object = "keep"
+    # Standard error: "keep" or "closed".
+    stderr: str = "keep"
+    model: Optional[Callable] = None  # makes MODEL.DAT in the folder
+    sigpipe: str = "default"  # or "ignored"
+    expect: Callable = None  # of the Result and the runner: None, or what is wrong
+    host: bool = False  # whether it holds for the program under node too
 
 
-def main():
-    checker = Checker(os.path.abspath(sys.argv[1]))
-    with tempfile.TemporaryDirectory() as folder:
-        answers = answers_file(folder, 20)
+def fails_with(message):
+    expected = b"planner: " + message + b"\n"
 
-        # A full disk.
-        with open(answers, "rb") as stdin, open("/dev/full", "wb") as full:
-            checker.expect_failure("full disk", checker.run(folder, stdin=stdin, stdout=full),
-                                   b"cannot write standard output: No space left on device")
+    def check(result, runner):
+        if result.status == 1 and result.errors == expected:
+            return None
+        return "status %s after %.1f s, standard error %r, expected status 1 and %r" % (
+            result.status,
+            result.seconds,
+            result.errors,
+            expected,
+        )
 
-        # Closed standard streams, reported before anything is opened or printed.
-        checker.expect_failure("standard output closed",
-                               checker.run(folder, shell_redirects="<answers >&-"),
-                               b"standard output is closed")
-        with open(os.path.join(folder, "MODEL.DAT"), "wb") as model:
-            model.write(SUGGESTED)  # never to be read as the answers
-        with open(os.path.join(folder, "printed"), "wb") as printed:
-            checker.expect_failure("standard input closed",
-                                   checker.run(folder, stdout=printed, shell_redirects="<&-"),
-                                   b"standard input is closed")
-        checker.check("nothing printed with standard input closed",
-                      os.path.getsize(os.path.join(folder, "printed")) == 0)
-        status, errors, _ = checker.run(folder, stdout=subprocess.DEVNULL,
-                                        shell_redirects="<&- 2>&-")
-        checker.check("standard input and error closed: status 1 and silence", status == 1,
-                      "(status %s)" % status)
-        os.remove(os.path.join(folder, "MODEL.DAT"))
+    return check
 
-        # With standard error closed, an ordinary run is ordinary, and a later
-        # failure cannot land in a file opened in its place.
-        with open(answers, "rb") as stdin, open(os.path.join(folder, "printed"), "wb") as printed:
-            status, _, _ = checker.run(folder, stdin=stdin, stdout=printed, stderr=None,
-                                       shell_redirects="2>&-")
-        with open(os.path.join(folder, "printed"), "rb") as printed:
-            whole = printed.read()
-        checker.check("standard error closed, ordinary run", status == 0 and
-                      whole.count(b"year age   savngs") == 20, "(status %s)" % status)
-        with open(answers, "rb") as stdin, open("/dev/full", "wb") as full:
-            status, _, _ = checker.run(folder, stdin=stdin, stdout=full, stderr=None,
-                                       shell_redirects="2>&-")
-        checker.check("standard error closed, full disk: status 1", status == 1,
-                      "(status %s)" % status)
 
-        # Standard input that cannot be read.
-        with open(os.devnull, "wb") as null:
-            checker.expect_failure("standard input is a folder",
-                                   checker.run(folder, stdout=null, shell_redirects="</"),
-                                   b"cannot read standard input: Is a directory")
+def status_is(status, tables=None):
+    def check(result, runner):
+        if result.status != status:
+            return "status %s, expected %s" % (result.status, status)
+        if tables is not None and result.output.count(HEADER) != tables:
+            return "%d tables, expected %d" % (result.output.count(HEADER), tables)
+        return None
 
-        # A terminal whose other side has gone: reading it fails with EIO.
-        screen, terminal = pty.openpty()
-        os.close(terminal)
-        with open(os.devnull, "wb") as null:
-            checker.expect_failure("terminal hung up",
-                                   checker.run(folder, stdin=screen, stdout=null),
-                                   b"cannot read standard input: Input/output error")
-        os.close(screen)
-        # What nohup leaves when standard input was a terminal: a descriptor
-        # that cannot be read.
-        with open(os.devnull, "wb") as null:
-            checker.expect_failure("standard input write-only, as under nohup",
-                                   checker.run(folder, stdout=null, shell_redirects=">/dev/null 0>/dev/null"),
-                                   b"cannot read standard input: Bad file descriptor")
+    return check
 
-        # A non-blocking standard input that has nothing yet is waited on.
-        reading, writing = os.pipe()
-        fcntl.fcntl(reading, fcntl.F_SETFL, fcntl.fcntl(reading, fcntl.F_GETFL) | os.O_NONBLOCK)
 
-        def late_answers():
-            time.sleep(0.5)
-            os.write(writing, SUGGESTED)
-            os.close(writing)
+def all_of(*checks):
+    def check(result, runner):
+        for one in checks:
+            wrong = one(result, runner)
+            if wrong:
+                return wrong
+        return None
 
-        writer = threading.Thread(target=late_answers)
-        writer.start()
-        process = subprocess.Popen([checker.planner], cwd=folder, stdin=reading,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        os.close(reading)
-        out, errors = process.communicate(timeout=SECONDS)
-        writer.join()
-        checker.check("non-blocking input waited on", process.returncode == 0 and errors == b""
-                      and out.count(b"year age   savngs") == 1,
-                      "(status %s, standard error %r)" % (process.returncode, errors))
+    return check
 
-        # A non-blocking output with a slow reader loses nothing.
-        reading, writing = os.pipe()
-        fcntl.fcntl(writing, fcntl.F_SETFL, fcntl.fcntl(writing, fcntl.F_GETFL) | os.O_NONBLOCK)
-        with open(answers, "rb") as stdin:
-            process = subprocess.Popen([checker.planner], cwd=folder, stdin=stdin, stdout=writing,
-                                       stderr=subprocess.PIPE)
+
+def quiet(result, runner):
+    return None if result.errors == b"" else "standard error %r" % result.errors
+
+
+def nothing_printed(result, runner):
+    return None if result.output == b"" else "printed %d bytes" % len(result.output)
+
+
+def killed_by_sigpipe(result, runner):
+    if result.status == -signal.SIGPIPE and result.errors == b"":
+        return None
+    return "status %s, standard error %r" % (result.status, result.errors)
+
+
+def same_as_plain_run(result, runner):
+    expected = runner.plain_run()
+    if result.status == 0 and result.errors == b"" and result.output == expected:
+        return None
+    return "status %s, %d of %d bytes, standard error %r" % (
+        result.status,
+        len(result.output),
+        len(expected),
+        result.errors,
+    )
+
+
+def internal_model_at_once(result, runner):
+    if result.status == 0 and result.errors == b"" and NOTICE in result.output:
+        return None if result.seconds < 2 else "took %.1f s" % result.seconds
+    return "status %s, standard error %r, notice %s" % (
+        result.status,
+        result.errors,
+        NOTICE in result.output,
+    )
+
+
+# --- Surroundings that take more than a file --------------------------------
+
+
+def hung_up_terminal(folder):
+    """A terminal whose other side has gone: reading it fails with EIO."""
+    screen, terminal = pty.openpty()
+    os.close(terminal)
+    return screen
+
+
+def write_only(folder):
+    """What nohup leaves when standard input was a terminal: a descriptor
+    that cannot be read."""
+    return os.open(os.devnull, os.O_WRONLY)
+
+
+def late_nonblocking_answers(folder):
+    """A non-blocking pipe whose answers come half a second late."""
+    reading, writing = os.pipe()
+    flags = fcntl.fcntl(reading, fcntl.F_GETFL)
+    fcntl.fcntl(reading, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+
+    def answer_late():
+        time.sleep(0.5)
+        os.write(writing, SUGGESTED)
         os.close(writing)
-        received = b""
+
+    threading.Thread(target=answer_late, daemon=True).start()
+    return reading
+
+
+def slow_nonblocking_reader(folder):
+    """A non-blocking pipe read a little at a time."""
+    reading, writing = os.pipe()
+    flags = fcntl.fcntl(writing, fcntl.F_GETFL)
+    fcntl.fcntl(writing, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    received = []
+
+    def read_slowly():
         while True:
             time.sleep(0.002)
             chunk = os.read(reading, 4096)
             if not chunk:
                 break
-            received += chunk
+            received.append(chunk)
         os.close(reading)
-        errors = process.stderr.read()
-        process.wait()
-        with open(answers, "rb") as stdin:
-            expected = subprocess.run([checker.planner], cwd=folder, stdin=stdin,
-                                      stdout=subprocess.PIPE, check=True).stdout
-        checker.check("non-blocking output to a slow reader", process.returncode == 0 and
-                      errors == b"" and received == expected,
-                      "(status %s, %d of %d bytes, standard error %r)"
-                      % (process.returncode, len(received), len(expected), errors))
 
-        # A reader that goes away: the default SIGPIPE ends the program; with
-        # SIGPIPE ignored it is an error like any other.
-        many = answers_file(folder, 200)
-        for ignored in (False, True):
-            reading, writing = os.pipe()
-            with open(many, "rb") as stdin:
-                process = subprocess.Popen(
-                    [checker.planner], cwd=folder, stdin=stdin, stdout=writing,
-                    stderr=subprocess.PIPE,
-                    preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored
-                    else (lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL)))
-            os.close(writing)
-            os.read(reading, 100)
-            os.close(reading)
+    reader = threading.Thread(target=read_slowly)
+    reader.start()
+
+    def result():
+        reader.join(SECONDS)
+        return b"".join(received)
+
+    return writing, result
+
+
+def reader_that_goes(folder):
+    """A pipe whose reader takes 100 bytes and goes away."""
+    reading, writing = os.pipe()
+
+    def read_and_go():
+        os.read(reading, 100)
+        os.close(reading)
+
+    threading.Thread(target=read_and_go, daemon=True).start()
+    return writing, lambda: b""
+
+
+def fifo(folder, with_writer):
+    path = os.path.join(folder, "MODEL.DAT")
+    os.mkfifo(path)
+    if with_writer:
+        return os.open(path, os.O_RDWR)  # a writer that never writes
+    return None
+
+
+def marked_model_of_answers(folder):
+    # A MODEL.DAT that holds answers: never to be read as standard input.
+    with open(os.path.join(folder, "MODEL.DAT"), "wb") as model:
+        model.write(SUGGESTED)
+
+
+CASES = [
+    Case(
+        "full disk",
+        stdout="full",
+        expect=fails_with(b"cannot write standard output: No space left on device"),
+        host=True,
+    ),
+    Case(
+        "standard output closed", stdout="closed", expect=fails_with(b"standard output is closed")
+    ),
+    Case(
+        "standard input closed, before anything is printed",
+        stdin="closed",
+        model=marked_model_of_answers,
+        expect=all_of(fails_with(b"standard input is closed"), nothing_printed),
+    ),
+    Case(
+        "standard input and error closed: status 1 and silence",
+        stdin="closed",
+        stdout="null",
+        stderr="closed",
+        expect=status_is(1),
+    ),
+    Case(
+        "standard error closed, ordinary run",
+        stderr="closed",
+        expect=status_is(0, tables=20),
+        host=True,
+    ),
+    Case(
+        "standard error closed, full disk: status 1",
+        stdout="full",
+        stderr="closed",
+        expect=status_is(1),
+        host=True,
+    ),
+    Case(
+        "standard input is a folder",
+        stdin=".",
+        stdout="null",
+        expect=fails_with(b"cannot read standard input: Is a directory"),
+        host=True,
+    ),
+    Case(
+        "terminal hung up",
+        stdin=hung_up_terminal,
+        stdout="null",
+        expect=fails_with(b"cannot read standard input: Input/output error"),
+        host=True,
+    ),
+    Case(
+        "standard input write-only, as under nohup",
+        stdin=write_only,
+        stdout="null",
+        expect=fails_with(b"cannot read standard input: Bad file descriptor"),
+        host=True,
+    ),
+    Case(
+        "non-blocking input waited on",
+        stdin=late_nonblocking_answers,
+        expect=all_of(status_is(0, tables=1), quiet),
+        host=True,
+    ),
+    Case(
+        "non-blocking output to a slow reader",
+        stdout=slow_nonblocking_reader,
+        expect=same_as_plain_run,
+        host=True,
+    ),
+    # A reader that goes away: the default SIGPIPE ends the program; with
+    # SIGPIPE ignored it is an error like any other.
+    Case(
+        "reader gone, SIGPIPE by default",
+        stdin="many",
+        stdout=reader_that_goes,
+        expect=killed_by_sigpipe,
+    ),
+    Case(
+        "reader gone, SIGPIPE ignored",
+        stdin="many",
+        stdout=reader_that_goes,
+        sigpipe="ignored",
+        expect=fails_with(b"cannot write standard output: Broken pipe"),
+        host=True,
+    ),
+    # A MODEL.DAT that is no regular file: the internal model, at once.
+    Case(
+        "MODEL.DAT a pipe without a writer",
+        model=lambda folder: fifo(folder, False),
+        expect=internal_model_at_once,
+    ),
+    Case(
+        "MODEL.DAT a pipe with a writer",
+        model=lambda folder: fifo(folder, True),
+        expect=internal_model_at_once,
+        host=True,
+    ),
+    Case(
+        "MODEL.DAT a folder",
+        model=lambda folder: os.mkdir(os.path.join(folder, "MODEL.DAT")),
+        expect=internal_model_at_once,
+        host=True,
+    ),
+]
+
+
+class Runner:
+    def __init__(self, command):
+        self.command = command
+        self.plain = None
+
+    def plain_run(self):
+        """What the planner prints for the answers in a plain pipe."""
+        if self.plain is None:
+            with tempfile.TemporaryDirectory() as folder:
+                self.plain = subprocess.run(
+                    self.command,
+                    cwd=folder,
+                    input=SUGGESTED * 20,
+                    stdout=subprocess.PIPE,
+                    check=True,
+                ).stdout
+        return self.plain
+
+    def run(self, case):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, cycles in (("answers", 20), ("many", 200)):
+                with open(os.path.join(folder, name), "wb") as answers:
+                    answers.write(SUGGESTED * cycles)
+            holder = case.model(folder) if case.model else None
+            opened = []  # descriptors of ours, closed once the planner runs
+
+            def own(fd):
+                opened.append(fd)
+                return fd
+
+            # The shell closes what the case wants closed; the planner then
+            # finds the descriptor closed at its start.
+            redirects = []
+            if case.stdin == "closed":
+                stdin = subprocess.DEVNULL
+                redirects.append("<&-")
+            elif callable(case.stdin):
+                stdin = own(case.stdin(folder))
+            elif case.stdin == ".":
+                stdin = own(os.open(folder, os.O_RDONLY))
+            else:
+                stdin = own(os.open(os.path.join(folder, case.stdin), os.O_RDONLY))
+
+            collect = None
+            kept = os.path.join(folder, "printed")
+            if case.stdout == "closed":
+                stdout = subprocess.DEVNULL
+                redirects.append(">&-")
+            elif case.stdout == "null":
+                stdout = subprocess.DEVNULL
+            elif case.stdout == "full":
+                stdout = own(os.open("/dev/full", os.O_WRONLY))
+            elif callable(case.stdout):
+                fd, collect = case.stdout(folder)
+                stdout = own(fd)
+            else:
+                stdout = own(os.open(kept, os.O_WRONLY | os.O_CREAT, 0o600))
+            stderr = subprocess.PIPE
+            if case.stderr == "closed":
+                stderr = None
+                redirects.append("2>&-")
+
+            command = self.command
+            if redirects:
+                command = ["bash", "-c", 'exec "$0" "$@" ' + " ".join(redirects)] + command
+            ignore = case.sigpipe == "ignored"
+            started = time.monotonic()
+            process = subprocess.Popen(
+                command,
+                cwd=folder,
+                stdin=stdin,
+                stdout=stdout,
+                stderr=stderr,
+                preexec_fn=lambda: signal.signal(
+                    signal.SIGPIPE, signal.SIG_IGN if ignore else signal.SIG_DFL
+                ),
+            )
+            for fd in opened:
+                os.close(fd)
             try:
                 _, errors = process.communicate(timeout=SECONDS)
+                status = process.returncode
             except subprocess.TimeoutExpired:
                 process.kill()
                 _, errors = process.communicate()
-            if ignored:
-                checker.expect_failure("reader gone, SIGPIPE ignored", (process.returncode, errors, 0),
-                                       b"cannot write standard output: Broken pipe")
-            else:
-                checker.check("reader gone, SIGPIPE by default",
-                              process.returncode == -signal.SIGPIPE and errors == b"",
-                              "(status %s, standard error %r)" % (process.returncode, errors))
-
-        # A MODEL.DAT that is a pipe, without a writer and with one: the
-        # internal model, at once.
-        fifo = os.path.join(folder, "MODEL.DAT")
-        os.mkfifo(fifo)
-        for writer in (False, True):
-            holder = os.open(fifo, os.O_RDWR) if writer else None  # a writer that never writes
-            with open(answers, "rb") as stdin:
-                started = time.monotonic()
-                result = subprocess.run([checker.planner], cwd=folder, stdin=stdin,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        timeout=SECONDS)
-            name = "MODEL.DAT a pipe " + ("with a writer" if writer else "without a writer")
-            checker.check(name, result.returncode == 0 and result.stderr == b"" and
-                          NOTICE in result.stdout and time.monotonic() - started < 2,
-                          "(status %s)" % result.returncode)
+                status = None
+            seconds = time.monotonic() - started
             if holder is not None:
                 os.close(holder)
-        os.remove(fifo)
-        os.mkdir(fifo)
-        with open(answers, "rb") as stdin:
-            result = subprocess.run([checker.planner], cwd=folder, stdin=stdin,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                    timeout=SECONDS)
-        checker.check("MODEL.DAT a folder", result.returncode == 0 and NOTICE in result.stdout)
+            if collect is not None:
+                output = collect()
+            elif os.path.exists(kept):
+                with open(kept, "rb") as printed:
+                    output = printed.read()
+            else:
+                output = b""
+            return Result(status, output, errors or b"", seconds)
 
-    return 1 if checker.failures else 0
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", action="store_true")
+    parser.add_argument("planner", nargs=argparse.REMAINDER)
+    arguments = parser.parse_args()
+    command = [
+        os.path.abspath(part) if os.path.exists(part) else part for part in arguments.planner
+    ]
+    runner = Runner(command)
+    failures = 0
+    for case in CASES:
+        if arguments.host and not case.host:
+            continue
+        wrong = case.expect(runner.run(case), runner)
+        if wrong:
+            print("%s: FAILED (%s)" % (case.name, wrong))
+            failures += 1
+        else:
+            print("%s: as expected" % case.name)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -3,12 +3,14 @@
 # different folders run tools/release.sh at different times, with different
 # umasks, time zones and locales, and must give the same SHA256SUMS (when
 # they do not, diffoscope says what differs). Then every artifact of the
-# first is checked as a user would meet it:
+# first is checked as a user would meet it, each platform's under its runner
+# (cmake/platforms.txt):
 #   - sha256sum -c SHA256SUMS passes;
 #   - each static program is statically linked (file says so) and prints a
-#     transcript with no library at hand: the x86-64 one after chroot into a
-#     folder that holds nothing else, the Arm ones under qemu-user without -L;
-#   - the Windows zip's planner.exe prints a transcript under Wine;
+#     transcript with no library at hand: the native one after chroot into a
+#     folder that holds nothing else, the others under their runner (qemu-user
+#     without -L);
+#   - the Windows zip's planner.exe prints a transcript under its runner, Wine;
 #   - each .deb passes lintian with no error and no warning, and unpacked,
 #     prints a transcript;
 #   - the page is the page the build makes, with its policy.
@@ -19,7 +21,8 @@ shopt -s inherit_errexit
 repository=$(realpath "$1")
 folder=$(realpath -m "$2")
 transcripts=$repository/tests/transcripts
-wine=${WINE:-/usr/lib/wine/wine64}
+# shellcheck source=tools/project.sh
+source "$repository/tools/project.sh"
 
 rm -rf "$folder"
 mkdir -p "$folder/first" "$folder/second/somewhere/else"
@@ -80,13 +83,23 @@ transcript() {
   fi
 }
 
-version=$(awk '/^project\(planner/ {p = 1} p && $1 == "VERSION" {print $2; exit}' \
-  "$repository/CMakeLists.txt")
+version=$(project_version)
 name=planner-$version
 unpacked=$folder/unpacked
 mkdir -p "$unpacked"
 
-for arch in x86_64 aarch64 armhf; do
+# runner PLATFORM: the command that runs one of its programs, if any.
+runner() {
+  local runner
+  runner=$(platform_field "$1" runner)
+  if [ "$runner" != - ]; then
+    echo "$runner"
+  fi
+}
+
+# A static program: nothing but itself in a root of its own natively, and no
+# library at hand under its runner.
+while read -r platform arch; do
   tar -xzf "$dist/$name-linux-$arch.tar.gz" -C "$unpacked" --one-top-level="$arch"
   program=$unpacked/$arch/$name/planner
   for file in planner planner.1 README.md LICENSE; do
@@ -97,29 +110,36 @@ for arch in x86_64 aarch64 armhf; do
     *"statically linked"*) echo "ok: $arch: $description" ;;
     *) fail "$arch: not statically linked: $description" ;;
   esac
-done
+  if [ "$platform" = native ]; then
+    root=$folder/root-$arch
+    mkdir -p "$root"
+    cp "$program" "$root/planner"
+    if [ "$(id -u)" -eq 0 ]; then
+      transcript suggested_two_cycles chroot "$root" /planner
+    else
+      transcript suggested_two_cycles unshare --map-root-user chroot "$root" /planner
+    fi
+  else
+    # shellcheck disable=SC2046 # the runner's words
+    transcript suggested_with_model $(runner "$platform") "$program"
+  fi
+done < <(releases tar)
 
-# Nothing but the program in the root: no library, no loader.
-root=$folder/root
-mkdir -p "$root"
-cp "$unpacked/x86_64/$name/planner" "$root/planner"
-if [ "$(id -u)" -eq 0 ]; then
-  transcript suggested_two_cycles chroot "$root" /planner
-else
-  transcript suggested_two_cycles unshare --map-root-user chroot "$root" /planner
-fi
-transcript suggested_with_model qemu-aarch64 "$unpacked/aarch64/$name/planner"
-transcript suggested_with_model qemu-arm "$unpacked/armhf/$name/planner"
+while read -r platform arch; do
+  zip=$dist/$name-windows-$arch.zip
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+    "$zip" "$unpacked/windows-$arch"
+  for file in planner.exe README.txt LICENSE.txt; do
+    [ -f "$unpacked/windows-$arch/$name/$file" ] || fail "$(basename "$zip") has no $file"
+  done
+  grep -q $'\r$' "$unpacked/windows-$arch/$name/LICENSE.txt" ||
+    fail "LICENSE.txt does not end its lines in CR LF"
+  # shellcheck disable=SC2046 # the runner's words
+  transcript --crlf suggested_with_model env WINEDEBUG=-all $(runner "$platform") \
+    "$unpacked/windows-$arch/$name/planner.exe"
+done < <(releases zip)
 
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
-  "$dist/$name-windows-x86_64.zip" "$unpacked/windows"
-for file in planner.exe README.txt LICENSE.txt; do
-  [ -f "$unpacked/windows/$name/$file" ] || fail "the Windows zip has no $file"
-done
-grep -q $'\r$' "$unpacked/windows/$name/LICENSE.txt" || fail "LICENSE.txt does not end its lines in CR LF"
-transcript --crlf suggested_with_model env WINEDEBUG=-all "$wine" "$unpacked/windows/$name/planner.exe"
-
-for arch in amd64 arm64; do
+while read -r platform arch; do
   package=$dist/planner_${version}_$arch.deb
   findings=$(lintian "$package" 2>&1 | grep -E '^[EW]: ' || true)
   if [ -n "$findings" ]; then
@@ -134,11 +154,18 @@ for arch in amd64 arm64; do
     [ -f "$unpacked/deb-$arch/$file" ] || fail "$(basename "$package") has no $file"
   done
   dpkg-deb -f "$package" Depends | grep -q 'libc6 (>= ' || fail "$(basename "$package"): no versioned Depends"
-done
-transcript suggested_with_model "$unpacked/deb-amd64/usr/bin/planner"
-transcript suggested_with_model qemu-aarch64 -L /usr/aarch64-linux-gnu "$unpacked/deb-arm64/usr/bin/planner"
+  if [ "$platform" = native ]; then
+    transcript suggested_with_model "$unpacked/deb-$arch/usr/bin/planner"
+  else
+    # shellcheck disable=SC2046 # the runner's words
+    transcript suggested_with_model $(runner "$platform") -L "/usr/$platform" \
+      "$unpacked/deb-$arch/usr/bin/planner"
+  fi
+done < <(releases deb)
 
-grep -q "connect-src 'none'" "$dist/$name.html" || fail "$name.html has no policy forbidding connections"
+if [ -n "$(releases page)" ]; then
+  grep -q "connect-src 'none'" "$dist/$name.html" || fail "$name.html has no policy forbidding connections"
+fi
 
 tar -xzf "$dist/$name-source.tar.gz" -C "$unpacked"
 [ -f "$unpacked/$name/LICENSE" ] || fail "the source archive has no LICENSE"

@@ -30,8 +30,12 @@ def main():
         measure = os.path.join(folder, "peak")
         screen, terminal = pty.openpty()
         tty.setraw(terminal)  # line breaks as the planner writes them
-        process = subprocess.Popen([TIME, "-f", "%M", "-o", measure, planner], cwd=folder, stdin=subprocess.PIPE,
-                                   stdout=terminal)
+        process = subprocess.Popen(
+            [TIME, "-f", "%M", "-o", measure, planner],
+            cwd=folder,
+            stdin=subprocess.PIPE,
+            stdout=terminal,
+        )
         os.close(terminal)
         started = time.monotonic()
         received = []  # (seconds since the start, bytes)
@@ -74,8 +78,10 @@ def main():
     for failure in failures:
         print(failure)
     if not failures:
-        print("opening lines after %.3f s, shareware notice after %.3f s, peak memory %d kB"
-              % (received[0][0], shareware_at, peak_kb))
+        print(
+            "opening lines after %.3f s, shareware notice after %.3f s, peak memory %d kB"
+            % (received[0][0], shareware_at, peak_kb)
+        )
     return 1 if failures else 0
 
 

@@ -37,8 +37,9 @@ def mode(path):
 
 def writetar(folder, output, epoch):
     base, names = entries(folder)
-    with open(output, "wb") as stream, tarfile.open(fileobj=stream, mode="w",
-                                                    format=tarfile.PAX_FORMAT) as tar:
+    with open(output, "wb") as stream, tarfile.open(
+        fileobj=stream, mode="w", format=tarfile.PAX_FORMAT
+    ) as tar:
         for name in names:
             path = os.path.join(base, name)
             info = tar.gettarinfo(path, arcname=name)

@@ -7,6 +7,7 @@
 #   planner-VERSION.html                                  the browser page
 #   planner-VERSION-source.tar.gz                         the sources
 #   SHA256SUMS
+# Which platform ships as what is the release column of cmake/platforms.txt.
 # Every artifact is a function of the commit alone: times come from the
 # commit (SOURCE_DATE_EPOCH), no path of the build folders reaches an
 # artifact, archives are sorted and owned by 0, and the umask, the time zone
@@ -17,6 +18,8 @@
 set -euo pipefail
 shopt -s inherit_errexit
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/project.sh
+source "$top/tools/project.sh"
 dist=$(realpath -m "${1:-$top/dist}")
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -26,8 +29,7 @@ unset LANGUAGE
 SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 commit=$(git -C "$top" rev-parse --short=12 HEAD)
-version=$(awk '/^project\(planner/ {p = 1} p && $1 == "VERSION" {print $2; exit}' \
-  "$top/CMakeLists.txt")
+version=$(project_version)
 [ -n "$version" ] || {
   echo "release.sh: no VERSION in project() of CMakeLists.txt" >&2
   exit 1
@@ -65,89 +67,61 @@ build() {
   fi
 }
 
-toolchain() { echo "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/toolchains/$1.cmake"; }
+# toolchain PLATFORM: the cmake arguments that build for PLATFORM.
+toolchain() {
+  if [ "$1" != native ]; then
+    echo "-DCMAKE_TOOLCHAIN_FILE=$src/cmake/toolchains/$1.cmake"
+  fi
+}
+
+# strip_tool FOLDER: the strip program of the toolchain that FOLDER was built with.
+strip_tool() { sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$work/$1/CMakeCache.txt"; }
 
 # crlf FILE: FILE with CR LF line ends, for Windows.
 crlf() { sed 's/$/\r/' "$1"; }
 
-# --- Static programs for Linux ------------------------------------------------
-
-for arch in x86_64 aarch64 armhf; do
-  case $arch in
-    x86_64) triplet=x86_64-linux-gnu toolchainargs=() ;;
-    aarch64) triplet=aarch64-linux-gnu toolchainargs=("$(toolchain aarch64-linux-gnu)") ;;
-    armhf) triplet=arm-linux-gnueabihf toolchainargs=("$(toolchain arm-linux-gnueabihf)") ;;
-  esac
+# static_program PLATFORM ARCH: the statically linked program for Linux on
+# ARCH, planner-VERSION-linux-ARCH.tar.gz.
+static_program() {
+  local platform=$1 arch=$2
   step "linux-$arch, statically linked"
-  build "linux-$arch" planner "${toolchainargs[@]}" -DCMAKE_BUILD_TYPE=Release \
+  # shellcheck disable=SC2046 # no arguments at all for the native compiler
+  build "linux-$arch" planner $(toolchain "$platform") -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS="$prefixmap" -DCMAKE_EXE_LINKER_FLAGS=-static
-  folder=$work/tar-$arch/$name
+  local folder=$work/tar-$arch/$name
   mkdir -p "$folder"
   install -m 0755 "$work/linux-$arch/planner" "$folder/planner"
-  "$triplet-strip" --strip-all "$folder/planner"
+  "$(strip_tool "linux-$arch")" --strip-all "$folder/planner"
   install -m 0644 "$src/doc/planner.1" "$src/README.md" "$src/LICENSE" "$folder/"
   python3 "$src/tools/archive.py" tar "$folder" "$work/tar-$arch.tar"
   gzip -9n <"$work/tar-$arch.tar" >"$dist/$name-linux-$arch.tar.gz"
-done
+}
 
-# --- Windows --------------------------------------------------------------------
-
-step "windows-x86_64"
-build windows planner "$(toolchain x86_64-w64-mingw32)" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="$prefixmap" -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
-folder=$work/zip/$name
-mkdir -p "$folder"
-install -m 0755 "$work/windows/planner.exe" "$folder/planner.exe"
-x86_64-w64-mingw32-strip --strip-all "$folder/planner.exe"
-crlf "$src/README.md" >"$folder/README.txt"
-crlf "$src/LICENSE" >"$folder/LICENSE.txt"
-python3 "$src/tools/archive.py" zip "$folder" "$dist/$name-windows-x86_64.zip"
-
-# --- Debian packages ------------------------------------------------------------
+# windows_zip PLATFORM ARCH: planner.exe with its README and licence,
+# planner-VERSION-windows-ARCH.zip.
+windows_zip() {
+  local platform=$1 arch=$2
+  step "windows-$arch"
+  build "windows-$arch" planner "$(toolchain "$platform")" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$prefixmap" -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
+  local folder=$work/zip-$arch/$name
+  mkdir -p "$folder"
+  install -m 0755 "$work/windows-$arch/planner.exe" "$folder/planner.exe"
+  "$(strip_tool "windows-$arch")" --strip-all "$folder/planner.exe"
+  crlf "$src/README.md" >"$folder/README.txt"
+  crlf "$src/LICENSE" >"$folder/LICENSE.txt"
+  python3 "$src/tools/archive.py" zip "$folder" "$dist/$name-windows-$arch.zip"
+}
 
 # shlibdeps BINARY [ARGUMENTS...]: the Depends that dpkg-shlibdeps works out
 # for BINARY from the libraries it needs and the symbols it takes from them.
 shlibdeps() {
-  local binary=$1 probe=$work/shlibdeps
+  local binary=$1 probe
   shift
+  probe=$(mktemp -d "$work/shlibdeps.XXXXXX")
   mkdir -p "$probe/debian"
   printf 'Source: planner\n\nPackage: planner\nArchitecture: any\n' >"$probe/debian/control"
   (cd "$probe" && dpkg-shlibdeps -O "$@" -e"$binary" 2>/dev/null) | sed -n 's/^shlibs:Depends=//p'
-}
-
-# dependencies ARCH BINARY: the package's Depends. For amd64 dpkg-shlibdeps
-# works them out from Debian's symbols files. The arm64 cross libraries are
-# not registered with dpkg as arm64 packages: dpkg-shlibdeps reads them
-# through the files of their cross packages (libc6-arm64-cross and the
-# like), which name the arm64 packages but not always a version. So for
-# arm64: the same packages are required as for amd64 (the same sources,
-# compiler and C library), each at the higher of the two versions found.
-dependencies() {
-  local arch=$1 binary=$2
-  if [ "$arch" = amd64 ]; then
-    shlibdeps "$binary"
-    return
-  fi
-  local cross package version native crossversion result=()
-  cross=$(DEB_HOST_ARCH=$arch shlibdeps "$binary" -l"/usr/$triplet/lib" |
-    sed -e "s/:$arch//g" -e "s/-$arch-cross//g")
-  if [ "$(packagesof "$cross")" != "$(packagesof "$(cat "$work/depends-amd64")")" ]; then
-    echo "release.sh: the $arch program needs other packages than the amd64 one: $cross" >&2
-    exit 1
-  fi
-  while read -r package version; do
-    native=$(versionof "$package" "$(cat "$work/depends-amd64")")
-    crossversion=$(versionof "$package" "$cross")
-    if [ -n "$crossversion" ] && dpkg --compare-versions "$crossversion" gt "$native"; then
-      version=$crossversion
-    else
-      version=$native
-    fi
-    result+=("$package (>= $version)")
-  done < <(packagesof "$cross" | sed 's/$/ -/')
-  local joined
-  joined=$(printf '%s, ' "${result[@]}")
-  echo "${joined%, }"
 }
 
 # packagesof DEPENDS: the package names, one a line, sorted.
@@ -158,48 +132,105 @@ versionof() {
   tr ',' '\n' <<<"$2" | sed -n "s/^ *$1 (>= \(.*\))\$/\1/p"
 }
 
-for arch in amd64 arm64; do
+# cross_dependencies ARCH PLATFORM BINARY NATIVE: the Depends of a package for
+# ARCH, built for PLATFORM, whose native package depends on NATIVE. The cross
+# libraries are not registered with dpkg as packages of ARCH: dpkg-shlibdeps
+# reads them through the files of their cross packages (libc6-arm64-cross
+# and the like), which name the packages but not always a version. So the
+# same packages are required as natively (the same sources, compiler and C
+# library), each at the higher of the two versions found.
+cross_dependencies() {
+  local arch=$1 platform=$2 binary=$3 native=$4
+  local cross package version crossversion result=()
+  cross=$(DEB_HOST_ARCH=$arch shlibdeps "$binary" -l"/usr/$platform/lib" |
+    sed -e "s/:$arch//g" -e "s/-$arch-cross//g")
+  if [ "$(packagesof "$cross")" != "$(packagesof "$native")" ]; then
+    echo "release.sh: the $arch program needs other packages than the native one: $cross" >&2
+    exit 1
+  fi
+  while read -r package; do
+    version=$(versionof "$package" "$native")
+    crossversion=$(versionof "$package" "$cross")
+    if [ -n "$crossversion" ] && dpkg --compare-versions "$crossversion" gt "$version"; then
+      version=$crossversion
+    fi
+    result+=("$package (>= $version)")
+  done < <(packagesof "$cross")
+  local joined
+  joined=$(printf '%s, ' "${result[@]}")
+  echo "${joined%, }"
+}
+
+# debian_package PLATFORM ARCH [NATIVE_DEPENDS]: planner_VERSION_ARCH.deb,
+# built for PLATFORM with Debian's hardening flags. A cross-built package's
+# dependencies follow NATIVE_DEPENDS, those of the native package.
+debian_package() {
+  local platform=$1 arch=$2 native=${3:-}
   step "planner_${version}_$arch.deb"
-  case $arch in
-    amd64) triplet=x86_64-linux-gnu toolchainargs=() ;;
-    arm64) triplet=aarch64-linux-gnu toolchainargs=("$(toolchain aarch64-linux-gnu)") ;;
-  esac
   flags() {
     (cd "$src" && dpkg-architecture -a"$arch" -f -c env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
       dpkg-buildflags --get "$1" 2>/dev/null)
   }
-  build "deb-build-$arch" planner "${toolchainargs[@]}" -DCMAKE_BUILD_TYPE=None \
+  # shellcheck disable=SC2046 # no arguments at all for the native compiler
+  build "deb-build-$arch" planner $(toolchain "$platform") -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) $prefixmap" \
     -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
-  tree=$work/deb-$arch
-  docs=$tree/usr/share/doc/planner
+  local tree=$work/deb-$arch
+  local docs=$tree/usr/share/doc/planner
   mkdir -p "$tree/DEBIAN" "$tree/usr/bin" "$tree/usr/share/man/man1" "$docs"
   install -m 0755 "$work/deb-build-$arch/planner" "$tree/usr/bin/planner"
-  "$triplet-strip" --remove-section=.comment --remove-section=.note --strip-unneeded \
-    "$tree/usr/bin/planner"
+  "$(strip_tool "deb-build-$arch")" --remove-section=.comment --remove-section=.note \
+    --strip-unneeded "$tree/usr/bin/planner"
   gzip -9n <"$src/doc/planner.1" >"$tree/usr/share/man/man1/planner.1.gz"
   install -m 0644 "$src/tools/debian/copyright" "$docs/copyright"
   sed -e "s/@VERSION@/$version/g" -e "s/@COMMIT@/$commit/" -e "s/@MAINTAINER@/$maintainer/" \
     -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/" "$src/tools/debian/changelog" |
     gzip -9n >"$docs/changelog.gz"
-  dependencies "$arch" "$tree/usr/bin/planner" >"$work/depends-$arch"
+  local depends
+  if [ "$platform" = native ]; then
+    depends=$(shlibdeps "$tree/usr/bin/planner")
+  else
+    depends=$(cross_dependencies "$arch" "$platform" "$tree/usr/bin/planner" "$native")
+  fi
+  local size
   size=$(du -k -s --apparent-size "$tree/usr" | cut -f1)
   sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@MAINTAINER@/$maintainer/" \
-    -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$(cat "$work/depends-$arch")/" \
+    -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
     "$src/tools/debian/control" >"$tree/DEBIAN/control"
   (cd "$tree" && find usr -type f | sort | xargs md5sum >DEBIAN/md5sums)
   chmod 0644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
   find "$tree" -type d -exec chmod 0755 {} +
   find "$tree" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   dpkg-deb --root-owner-group -Zxz --build "$tree" "$dist/planner_${version}_$arch.deb" >/dev/null
-done
+}
 
-# --- The browser page -----------------------------------------------------------
+# browser_page PLATFORM: the page, planner-VERSION.html.
+browser_page() {
+  step "$name.html"
+  build page page "$(toolchain "$1")" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$prefixmap"
+  install -m 0644 "$work/page/planner.html" "$dist/$name.html"
+}
 
-step "$name.html"
-build page page "$(toolchain wasm32-emscripten)" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="$prefixmap"
-install -m 0644 "$work/page/planner.html" "$dist/$name.html"
+# --- What the table ships --------------------------------------------------------
+
+while read -r platform arch; do
+  static_program "$platform" "$arch"
+done < <(releases tar)
+while read -r platform arch; do
+  windows_zip "$platform" "$arch"
+done < <(releases zip)
+# The native package first: a cross-built one's dependencies follow its.
+native_package=
+while read -r platform arch; do
+  debian_package "$platform" "$arch"
+  native_package=$dist/planner_${version}_$arch.deb
+done < <(releases deb | grep '^native ')
+while read -r platform arch; do
+  debian_package "$platform" "$arch" "$(dpkg-deb -f "$native_package" Depends)"
+done < <(releases deb | grep -v '^native ')
+while read -r platform _; do
+  browser_page "$platform"
+done < <(releases page)
 
 # --- The sources ------------------------------------------------------------------
 

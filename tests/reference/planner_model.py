@@ -219,9 +219,18 @@ class Planner:
 
     # The cycle -------------------------------------------------------------
     def initval(self):
-        for name, value in [("year", 1987), ("age", 31), ("startamt", 14000),
-                            ("annualsav", 3800), ("interest", 1.12), ("interest2", 1.06),
-                            ("lunch", 3.25), ("house", 90), ("car", 10), ("rent", 700)]:
+        for name, value in [
+            ("year", 1987),
+            ("age", 31),
+            ("startamt", 14000),
+            ("annualsav", 3800),
+            ("interest", 1.12),
+            ("interest2", 1.06),
+            ("lunch", 3.25),
+            ("house", 90),
+            ("car", 10),
+            ("rent", 700),
+        ]:
             self.f[name] = store(value)
 
     def err(self, limit):
@@ -308,8 +317,13 @@ class Planner:
         s = store(f["yearexp"] - f["annualsav"])
         s = store(s * 1.06)
         s = store(s * 1.07)
-        for above, factor in [(85000, 1.45), (50000, 1.40), (30000, 1.35),
-                              (20000, 1.22), (10000, 1.15)]:
+        for above, factor in [
+            (85000, 1.45),
+            (50000, 1.40),
+            (30000, 1.35),
+            (20000, 1.22),
+            (10000, 1.15),
+        ]:
             if s > above:
                 s = store(s * factor)
                 break
@@ -334,9 +348,13 @@ class Planner:
                 f["annualsav"] = store(f["annualsav"] * f["interest3"])
             for price in ("lunch", "house", "car", "rent"):
                 f[price] = store(f[price] * f["interest3"])
-            f["yearexp"] = store(((((f["lunch"] * 1440) + (f["rent"] * 8))
-                                   + ((f["car"] * 1000) / 2))
-                                  + ((f["house"] * 1000) / 21)) + f["annualsav"])
+            f["yearexp"] = store(
+                (
+                    (((f["lunch"] * 1440) + (f["rent"] * 8)) + ((f["car"] * 1000) / 2))
+                    + ((f["house"] * 1000) / 21)
+                )
+                + f["annualsav"]
+            )
             f["yearexp"] = store(f["yearexp"] * 1.31)
             if a > 60:
                 f["yearexp"] = store(f["yearexp"] * 0.72)
@@ -348,8 +366,9 @@ class Planner:
             self.calcsal()
             if a > 60:
                 f["gsinc"] = 0.0
-            self.print("%4.0f %2.0f %7.0f %7.0f ", f["year"] + j, a, f["amt"],
-                       f["amt"] - f["oldamt"])
+            self.print(
+                "%4.0f %2.0f %7.0f %7.0f ", f["year"] + j, a, f["amt"], f["amt"] - f["oldamt"]
+            )
             self.print("%7.0f %7.0f ", f["earnint"], f["annualsav"])
             self.print("%5.2f %3.0f %2.0f %4.0f", f["lunch"], f["house"], f["car"], f["rent"])
             self.print("%7.0f %3.0f\n", f["yearexp"], f["gsinc"])

@@ -1,0 +1,42 @@
+# shellcheck shell=bash
+# What the scripts that build, test and ship the planner share about it:
+# sourced by tests/check.sh, tools/release.sh and tests/release_test.sh.
+#
+#   project_version      the version, project()'s in CMakeLists.txt
+#   platforms            the names of every platform of cmake/platforms.txt,
+#                        one a line
+#   platform_field NAME FIELD
+#                        the field (packages, runner or release) of the
+#                        platform NAME, "-" when it has none
+#   releases KIND        "NAME ARCH" for every release item KIND:ARCH (tar,
+#                        zip, deb; for page, "NAME -"), one a line
+
+project_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+platforms_table=$project_top/cmake/platforms.txt
+
+project_version() {
+  awk '/^project\(planner/ {p = 1} p && $1 == "VERSION" {print $2; exit}' \
+    "$project_top/CMakeLists.txt"
+}
+
+platforms() {
+  awk '!/^#/ && NF {print $1}' "$platforms_table"
+}
+
+platform_field() {
+  awk -v name="$1" -v field="$2" '
+    BEGIN { columns["packages"] = 2; columns["runner"] = 3; columns["release"] = 4 }
+    !/^#/ && $1 == name { print $(columns[field]); found = 1 }
+    END { if (!found) exit 1 }' "$platforms_table"
+}
+
+releases() {
+  awk -v kind="$1" '
+    !/^#/ && NF {
+      count = split($4, items, ",")
+      for (i = 1; i <= count; i++) {
+        split(items[i], parts, ":")
+        if (parts[1] == kind) print $1, (parts[2] == "" ? "-" : parts[2])
+      }
+    }' "$platforms_table"
+}
