@@ -9,11 +9,10 @@
 #include "driver/driver.h"
 #include "driver/plan_state.h"
 #include "simulation/projection.h"
+#include "testing/test_util.h"
 
 namespace planner {
 namespace {
-
-const char kSuggested[] = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
 
 // Output that goes nowhere, so a benchmark measures the work, not a growing string.
 class Discard : public std::streambuf {
@@ -29,7 +28,7 @@ void BM_Cycle(benchmark::State& bench) {
   PlanState state;
   state.cadjust = kFullDamping;
   for (auto _ : bench) {
-    std::istringstream in(kSuggested);
+    std::istringstream in(kSuggestedAnswers);
     Console console(in, out);
     cycle(state, console);
   }
