@@ -306,6 +306,7 @@ CASES = [
         "MODEL.DAT a pipe without a writer",
         model=lambda folder: fifo(folder, False),
         expect=internal_model_at_once,
+        host=True,
     ),
     Case(
         "MODEL.DAT a pipe with a writer",

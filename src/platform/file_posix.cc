@@ -19,13 +19,19 @@ File::~File() {
 }
 
 bool File::open(const std::filesystem::path& path) {
-  // Opening a pipe without a writer would wait for one; without blocking it
-  // opens at once, and what it is shows on the opened descriptor.
+  // Only a regular file is read, and what the name is shows before it is
+  // opened: opening a pipe without a writer would wait for one, and the file
+  // system of a wasm program under node waits whatever the flags say. It is
+  // opened without blocking all the same, and its kind checked again on the
+  // descriptor, in case the name was given to something else in between.
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return false;
   }
-  struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return false;

@@ -18,11 +18,16 @@ File::~File() {
 }
 
 bool File::open(const std::filesystem::path& path) {
+  // Only a regular file is read: its kind is checked on the name before it
+  // is opened, and again on the descriptor.
+  struct _stat64 info;
+  if (_wstat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    return false;
+  }
   const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
     return false;
   }
-  struct _stat64 info;
   if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
     _close(fd);
     return false;
