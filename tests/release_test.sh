@@ -13,6 +13,14 @@
 #   - the Windows zip's planner.exe prints a transcript under its runner, Wine;
 #   - each .deb passes lintian with no error and no warning, and unpacked,
 #     prints a transcript;
+#   - every program is hardened, as its headers show: a static-pie program
+#     is position independent with read-only relocations bound at start-up,
+#     a static one has read-only relocations, a packaged one passes
+#     hardening-check (PIE, stack protector, fortified functions, RELRO and
+#     BIND_NOW), and planner.exe has address randomisation with high entropy
+#     and no-execute data (tools/release.sh itself refuses a static program
+#     or planner.exe whose own code has no stack protector, before it strips
+#     them of the symbols that show it);
 #   - the page is the page the build makes, with its policy.
 #
 #   release_test.sh REPOSITORY FOLDER
@@ -97,9 +105,56 @@ runner() {
   fi
 }
 
+# hardened WHAT PROGRAM KIND: checks the headers of PROGRAM, a program of
+# KIND (static-pie, static, packaged or windows), and adds a row to the
+# hardening table.
+hardened() {
+  local what=$1 program=$2 kind=$3 found=() wanted=()
+  case $kind in
+    static-pie | static)
+      readelf -hW "$program" | grep -q 'Type: *DYN' && found+=(PIE)
+      readelf -lW "$program" | grep -q GNU_RELRO && found+=(RELRO)
+      readelf -dW "$program" 2>/dev/null | grep -q 'FLAGS.*BIND_NOW' && found+=(BIND_NOW)
+      if [ "$kind" = static-pie ]; then
+        wanted=(PIE RELRO BIND_NOW)
+      else
+        wanted=(RELRO)
+      fi
+      ;;
+    packaged)
+      wanted=(PIE "stack protector" fortify RELRO BIND_NOW)
+      local report
+      report=$(hardening-check --nocfprotection "$program" 2>&1 || true)
+      grep -q 'Position Independent Executable: yes' <<<"$report" && found+=(PIE)
+      grep -q 'Stack protected: yes' <<<"$report" && found+=("stack protector")
+      grep -Eq 'Fortify Source functions: (yes|unknown, no protectable)' <<<"$report" &&
+        found+=(fortify)
+      grep -q 'Read-only relocations: yes' <<<"$report" && found+=(RELRO)
+      grep -q 'Immediate binding: yes' <<<"$report" && found+=(BIND_NOW)
+      ;;
+    windows)
+      wanted=(DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT)
+      local characteristics
+      characteristics=$(objdump -p "$program" | sed -n '/^DllCharacteristics/,/^SizeOf/p')
+      for property in "${wanted[@]}"; do
+        grep -qw "$property" <<<"$characteristics" && found+=("$property")
+      done
+      ;;
+  esac
+  local property missing=()
+  for property in "${wanted[@]}"; do
+    [[ " ${found[*]} " == *" $property "* ]] || missing+=("$property")
+  done
+  hardening+=("$(printf '%-28s %-11s %s' "$what" "$kind" "${found[*]}")")
+  if [ ${#missing[@]} -gt 0 ]; then
+    fail "$what is not hardened: no ${missing[*]}"
+  fi
+}
+hardening=()
+
 # A static program: nothing but itself in a root of its own natively, and no
 # library at hand under its runner.
-while read -r platform arch; do
+while read -r platform arch how; do
   tar -xzf "$dist/$name-linux-$arch.tar.gz" -C "$unpacked" --one-top-level="$arch"
   program=$unpacked/$arch/$name/planner
   for file in planner planner.1 README.md LICENSE; do
@@ -107,9 +162,14 @@ while read -r platform arch; do
   done
   description=$(file -b "$program")
   case $description in
-    *"statically linked"*) echo "ok: $arch: $description" ;;
+    *"statically linked"* | *"static-pie linked"*) echo "ok: $arch: $description" ;;
     *) fail "$arch: not statically linked: $description" ;;
   esac
+  if [ "$how" = static ]; then
+    hardened "$name-linux-$arch" "$program" static
+  else
+    hardened "$name-linux-$arch" "$program" static-pie
+  fi
   if [ "$platform" = native ]; then
     root=$folder/root-$arch
     mkdir -p "$root"
@@ -125,7 +185,7 @@ while read -r platform arch; do
   fi
 done < <(releases tar)
 
-while read -r platform arch; do
+while read -r platform arch _; do
   zip=$dist/$name-windows-$arch.zip
   python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
     "$zip" "$unpacked/windows-$arch"
@@ -134,12 +194,13 @@ while read -r platform arch; do
   done
   grep -q $'\r$' "$unpacked/windows-$arch/$name/LICENSE.txt" ||
     fail "LICENSE.txt does not end its lines in CR LF"
+  hardened "$name-windows-$arch" "$unpacked/windows-$arch/$name/planner.exe" windows
   # shellcheck disable=SC2046 # the runner's words
   transcript --crlf suggested_with_model env WINEDEBUG=-all $(runner "$platform") \
     "$unpacked/windows-$arch/$name/planner.exe"
 done < <(releases zip)
 
-while read -r platform arch; do
+while read -r platform arch _; do
   package=$dist/planner_${version}_$arch.deb
   findings=$(lintian "$package" 2>&1 | grep -E '^[EW]: ' || true)
   if [ -n "$findings" ]; then
@@ -154,6 +215,7 @@ while read -r platform arch; do
     [ -f "$unpacked/deb-$arch/$file" ] || fail "$(basename "$package") has no $file"
   done
   dpkg-deb -f "$package" Depends | grep -q 'libc6 (>= ' || fail "$(basename "$package"): no versioned Depends"
+  hardened "$(basename "$package")" "$unpacked/deb-$arch/usr/bin/planner" packaged
   if [ "$platform" = native ]; then
     transcript suggested_with_model "$unpacked/deb-$arch/usr/bin/planner"
   else
@@ -162,6 +224,9 @@ while read -r platform arch; do
       "$unpacked/deb-$arch/usr/bin/planner"
   fi
 done < <(releases deb)
+
+echo "the hardening of every program:"
+printf '  %s\n' "${hardening[@]}"
 
 if [ -n "$(releases page)" ]; then
   grep -q "connect-src 'none'" "$dist/$name.html" || fail "$name.html has no policy forbidding connections"

@@ -8,8 +8,9 @@
 #   platform_field NAME FIELD
 #                        the field (packages, runner or release) of the
 #                        platform NAME, "-" when it has none
-#   releases KIND        "NAME ARCH" for every release item KIND:ARCH (tar,
-#                        zip, deb; for page, "NAME -"), one a line
+#   releases KIND        "NAME ARCH HOW" for every release item KIND:ARCH:HOW
+#                        (tar, zip, deb; for page "NAME - -"; HOW is "-" when
+#                        the item has none), one a line
 
 project_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 platforms_table=$project_top/cmake/platforms.txt
@@ -36,7 +37,7 @@ releases() {
       count = split($4, items, ",")
       for (i = 1; i <= count; i++) {
         split(items[i], parts, ":")
-        if (parts[1] == kind) print $1, (parts[2] == "" ? "-" : parts[2])
+        if (parts[1] == kind) print $1, (parts[2] == "" ? "-" : parts[2]), (parts[3] == "" ? "-" : parts[3])
       }
     }' "$platforms_table"
 }

@@ -47,12 +47,9 @@ step() { echo "release: $*"; }
 step "planner $version from commit $commit into $dist"
 src=$work/$name
 git -C "$top" archive --format=tar --prefix="$name/" HEAD | tar -x -C "$work"
-# The page's npm packages, as package-lock.json pins them.
-if [ -d "$top/web/node_modules" ]; then
-  ln -s "$top/web/node_modules" "$src/web/node_modules"
-else
-  (cd "$src/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
-fi
+# The page's npm packages, as package-lock.json pins them, installed afresh:
+# never those of a work tree, which may have been changed.
+(cd "$src/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >/dev/null)
 rm -rf "$dist"
 mkdir -p "$dist"
 
@@ -74,40 +71,76 @@ toolchain() {
   fi
 }
 
-# strip_tool FOLDER: the strip program of the toolchain that FOLDER was built with.
-strip_tool() { sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$work/$1/CMakeCache.txt"; }
-
 # crlf FILE: FILE with CR LF line ends, for Windows.
 crlf() { sed 's/$/\r/' "$1"; }
 
-# static_program PLATFORM ARCH: the statically linked program for Linux on
-# ARCH, planner-VERSION-linux-ARCH.tar.gz.
+# debian_flags PLATFORM VARIABLE: the VARIABLE (CPPFLAGS, CXXFLAGS,
+# LDFLAGS) that Debian builds its packages for PLATFORM with, all its
+# hardening included: the stack protector, fortified functions, format
+# checks, read-only relocations bound at start-up.
+debian_flags() {
+  local platform=$1 variable=$2 target=()
+  [ "$platform" = native ] || target=(-t "$platform")
+  (cd "$src" && dpkg-architecture "${target[@]}" -f -c env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+    dpkg-buildflags --get "$variable" 2>/dev/null)
+}
+
+# tool FOLDER NAME: the tool NAME (STRIP, OBJDUMP) of the toolchain that
+# FOLDER was built with.
+tool() { sed -n "s/^CMAKE_$2:FILEPATH=//p" "$work/$1/CMakeCache.txt"; }
+
+# stack_protected FOLDER PROGRAM: fails unless the planner's own functions in
+# PROGRAM, before it is stripped, check their stack with a canary.
+stack_protected() {
+  local checks
+  checks=$("$(tool "$1" OBJDUMP)" -d -C --no-show-raw-insn "$2" | awk '
+    /^[0-9a-f]+ <.*>:$/ { ours = index($0, "<planner::") > 0 }
+    ours && /__stack_chk_fail/ { count++ }
+    END { print count + 0 }')
+  if [ "$checks" -eq 0 ]; then
+    echo "release.sh: $2 has no stack protector in the planner's own code" >&2
+    exit 1
+  fi
+}
+
+# static_program PLATFORM ARCH HOW: the statically linked program for Linux
+# on ARCH, planner-VERSION-linux-ARCH.tar.gz, hardened as Debian's packages
+# are, and with stack clash protection: static-pie, or when HOW is "static"
+# (a toolchain without static-pie) at fixed addresses.
 static_program() {
-  local platform=$1 arch=$2
-  step "linux-$arch, statically linked"
+  local platform=$1 arch=$2 how=$3 link=-static-pie position=-fPIE
+  if [ "$how" = static ]; then
+    link=-static position=
+  fi
+  step "linux-$arch, statically linked ($link)"
   # shellcheck disable=SC2046 # no arguments at all for the native compiler
-  build "linux-$arch" planner $(toolchain "$platform") -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS="$prefixmap" -DCMAKE_EXE_LINKER_FLAGS=-static
+  build "linux-$arch" planner $(toolchain "$platform") -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="$(debian_flags "$platform" CPPFLAGS) $(debian_flags "$platform" CXXFLAGS) -fstack-clash-protection $position $prefixmap" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags "$platform" LDFLAGS) $link"
   local folder=$work/tar-$arch/$name
   mkdir -p "$folder"
   install -m 0755 "$work/linux-$arch/planner" "$folder/planner"
-  "$(strip_tool "linux-$arch")" --strip-all "$folder/planner"
+  stack_protected "linux-$arch" "$folder/planner"
+  "$(tool "linux-$arch" STRIP)" --strip-all "$folder/planner"
   install -m 0644 "$src/doc/planner.1" "$src/README.md" "$src/LICENSE" "$folder/"
   python3 "$src/tools/archive.py" tar "$folder" "$work/tar-$arch.tar"
   gzip -9n <"$work/tar-$arch.tar" >"$dist/$name-linux-$arch.tar.gz"
 }
 
 # windows_zip PLATFORM ARCH: planner.exe with its README and licence,
-# planner-VERSION-windows-ARCH.zip.
+# planner-VERSION-windows-ARCH.zip, with the stack protector (and the
+# linker's address randomisation and no-execute data, its defaults).
 windows_zip() {
   local platform=$1 arch=$2
   step "windows-$arch"
   build "windows-$arch" planner "$(toolchain "$platform")" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS="$prefixmap" -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
+    -DCMAKE_CXX_FLAGS="-fstack-protector-strong $prefixmap" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fstack-protector-strong -Wl,--no-insert-timestamp"
   local folder=$work/zip-$arch/$name
   mkdir -p "$folder"
   install -m 0755 "$work/windows-$arch/planner.exe" "$folder/planner.exe"
-  "$(strip_tool "windows-$arch")" --strip-all "$folder/planner.exe"
+  stack_protected "windows-$arch" "$folder/planner.exe"
+  "$(tool "windows-$arch" STRIP)" --strip-all "$folder/planner.exe"
   crlf "$src/README.md" >"$folder/README.txt"
   crlf "$src/LICENSE" >"$folder/LICENSE.txt"
   python3 "$src/tools/archive.py" zip "$folder" "$dist/$name-windows-$arch.zip"
@@ -167,19 +200,15 @@ cross_dependencies() {
 debian_package() {
   local platform=$1 arch=$2 native=${3:-}
   step "planner_${version}_$arch.deb"
-  flags() {
-    (cd "$src" && dpkg-architecture -a"$arch" -f -c env DEB_BUILD_MAINT_OPTIONS=hardening=+all \
-      dpkg-buildflags --get "$1" 2>/dev/null)
-  }
   # shellcheck disable=SC2046 # no arguments at all for the native compiler
   build "deb-build-$arch" planner $(toolchain "$platform") -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) $prefixmap" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
+    -DCMAKE_CXX_FLAGS="$(debian_flags "$platform" CPPFLAGS) $(debian_flags "$platform" CXXFLAGS) $prefixmap" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags "$platform" LDFLAGS)"
   local tree=$work/deb-$arch
   local docs=$tree/usr/share/doc/planner
   mkdir -p "$tree/DEBIAN" "$tree/usr/bin" "$tree/usr/share/man/man1" "$docs"
   install -m 0755 "$work/deb-build-$arch/planner" "$tree/usr/bin/planner"
-  "$(strip_tool "deb-build-$arch")" --remove-section=.comment --remove-section=.note \
+  "$(tool "deb-build-$arch" STRIP)" --remove-section=.comment --remove-section=.note \
     --strip-unneeded "$tree/usr/bin/planner"
   gzip -9n <"$src/doc/planner.1" >"$tree/usr/share/man/man1/planner.1.gz"
   install -m 0644 "$src/tools/debian/copyright" "$docs/copyright"
@@ -213,22 +242,22 @@ browser_page() {
 
 # --- What the table ships --------------------------------------------------------
 
-while read -r platform arch; do
-  static_program "$platform" "$arch"
+while read -r platform arch how; do
+  static_program "$platform" "$arch" "$how"
 done < <(releases tar)
-while read -r platform arch; do
+while read -r platform arch _; do
   windows_zip "$platform" "$arch"
 done < <(releases zip)
 # The native package first: a cross-built one's dependencies follow its.
 native_package=
-while read -r platform arch; do
+while read -r platform arch _; do
   debian_package "$platform" "$arch"
   native_package=$dist/planner_${version}_$arch.deb
 done < <(releases deb | grep '^native ')
-while read -r platform arch; do
+while read -r platform arch _; do
   debian_package "$platform" "$arch" "$(dpkg-deb -f "$native_package" Depends)"
 done < <(releases deb | grep -v '^native ')
-while read -r platform _; do
+while read -r platform _ _; do
   browser_page "$platform"
 done < <(releases page)
 
