@@ -19,7 +19,8 @@
 #      the page in headless Chromium;
 #   6. the release, built twice from two clones and compared bit for bit,
 #      then each artifact checked as a user meets it (tests/release_test.sh);
-#   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
+#   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed
+#      corpus, which then takes in what the run newly covered.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -225,6 +226,16 @@ cp "$top"/tests/fuzz/corpus/* "$corpus"/
   exit 1
 }
 grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$builds/fuzz/fuzz.log"
+# What the run reached that the seed corpus did not joins it, for whoever ran
+# it to commit: the corpus grows from each run's new coverage.
+seeds=$top/tests/fuzz/corpus
+known=$(find "$seeds" -type f | wc -l)
+"$builds/fuzz/planner_fuzz" -merge=1 -max_len=512 -timeout=30 "$seeds" "$corpus" \
+  2>"$builds/fuzz/merge.log" || {
+  tail -20 "$builds/fuzz/merge.log"
+  exit 1
+}
+echo "$(($(find "$seeds" -type f | wc -l) - known)) new inputs in tests/fuzz/corpus"
 
 echo
 echo "all checks passed"

@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as the user's input, to the number reader, to the
-// formatter and to whole runs of the planner on in-memory streams with no
-// pause.
+// formatter, as a MODEL.DAT to its probe, and to whole runs of the planner
+// on in-memory streams with no pause.
 #include <stdlib.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
+#include "modelfile/model_file.h"
 #include "number/format.h"
 #include "testing/test_util.h"
 
@@ -103,6 +104,42 @@ void format_exactly(const std::uint8_t* data, std::size_t size) {
   require(printed == planner::glibc_fixed(value, width, precision), "a value printed inexactly");
 }
 
+// The probe reads a MODEL.DAT of these bytes as a text file's first line:
+// carriage returns dropped, a Ctrl-Z ending it, at most 99 characters up to
+// and including the line break; the model is marked when the sixth is 'C'.
+void probe_exactly(const std::string& content) {
+  const std::filesystem::path model = folder / "probed" / "MODEL.DAT";
+  std::filesystem::create_directories(model.parent_path());
+  std::ofstream(model, std::ios::binary | std::ios::trunc) << content;
+  std::string line;
+  for (const char c : content) {
+    if (line.size() == 99 || c == 26) {
+      break;
+    }
+    if (c != '\r') {
+      line += c;
+    }
+    if (c == '\n') {
+      break;
+    }
+  }
+  const bool marked = line.size() > 5 && line[5] == 'C';
+  planner::PlanState state;
+  state.cadjust = planner::kFullDamping;
+  std::istringstream in;
+  std::ostringstream out;
+  {
+    planner::Console console(in, out);
+    planner::probe_model(state, console, model);
+  }
+  require(std::string(state.card.data(), line.size()) == line, "the first line read otherwise");
+  require(state.card[line.size()] == '\0', "the line is not closed");
+  require(out.str() == (marked ? "" : "MODEL.DAT load failed, using default internal model \n"),
+          "the notice is wrong");
+  require(state.cadjust == (marked ? planner::kFullDamping : planner::kInternalModelDamping),
+          "the damping is wrong");
+}
+
 // A whole run ends, with status 0, and prints well-formed text.
 void run_all(const std::string& input, const std::filesystem::path& model) {
   std::istringstream in(input);
@@ -151,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_exactly(data, size);
   format_exactly(data, size);
 #endif
+  probe_exactly(input.substr(0, 200));
   run_all(input, size > 0 && (data[0] & 1) != 0 ? valid_model : missing_model);
   return 0;
 }
