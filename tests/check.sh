@@ -31,7 +31,7 @@ fuzz_seconds=${PLANNER_FUZZ_SECONDS:-60}
 
 stage() {
   echo
-  echo "=== $* ==="
+  echo "=== $* ($((SECONDS / 60)) min $((SECONDS % 60)) s into the run) ==="
 }
 
 # --- 0. What the run needs -------------------------------------------------
