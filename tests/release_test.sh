@@ -21,7 +21,8 @@
 #     and no-execute data (tools/release.sh itself refuses a static program
 #     or planner.exe whose own code has no stack protector, before it strips
 #     them of the symbols that show it);
-#   - the page is the page the build makes, with its policy.
+#   - the page is the page the build makes, with its policy, from the npm
+#     packages as the lockfile pins them, not a work tree's.
 #
 #   release_test.sh REPOSITORY FOLDER
 set -euo pipefail
@@ -36,6 +37,12 @@ rm -rf "$folder"
 mkdir -p "$folder/first" "$folder/second/somewhere/else"
 git clone -q "$repository" "$folder/first/planner"
 git clone -q "$repository" "$folder/second/somewhere/else/planner"
+# The first work tree holds a changed npm package, as a work tree may: the
+# release must not take it (both builds would then differ, and the page would
+# hold the change).
+tampered=$folder/first/planner/web/node_modules/uplot/dist
+mkdir -p "$tampered"
+echo "/* a changed uPlot */" >"$tampered/uPlot.iife.min.js"
 
 echo "release, first build"
 (umask 022 && cd "$folder/first/planner" && TZ=UTC LC_ALL=C bash tools/release.sh "$folder/first/dist") \
@@ -232,6 +239,9 @@ printf '  %s\n' "${hardening[@]}"
 
 if [ -n "$(releases page)" ]; then
   grep -q "connect-src 'none'" "$dist/$name.html" || fail "$name.html has no policy forbidding connections"
+  if grep -q "a changed uPlot" "$dist/$name.html"; then
+    fail "$name.html holds the work tree's changed npm package"
+  fi
 fi
 
 tar -xzf "$dist/$name-source.tar.gz" -C "$unpacked"
