@@ -328,7 +328,8 @@
   // typed, rows (count), first, last (rows), kept (the first ROWS_KEPT rows),
   // glued (rows of 11 columns), broke (the first row whose savings are below
   // zero), stop (the first row whose yearly savings print as 0 after one in
-  // which they did not), points { age, savings, real, error }, verdict,
+  // which they did not), points { age, savings, real, error } (null when the
+  // ages as printed do not go up, so that there is no chart by age), verdict,
   // facts, caption }.
   class SessionReader {
     constructor(handlers = {}, options = {}) {
@@ -523,12 +524,18 @@
         table.stop = row;
       }
       if (table.kept.length < this.keeprows) table.kept.push(row);
-      if (table.points.age.length < this.keeppoints) {
-        const real = realsavings(table.first, row);
-        table.points.age.push(Number(row[AGE]));
-        table.points.savings.push(Number(row[SAVINGS]));
-        table.points.real.push(real ? real.value : null);
-        table.points.error.push(real ? real.error : null);
+      const points = table.points;
+      if (points !== null && points.age.length < this.keeppoints) {
+        const age = Number(row[AGE]);
+        if (!Number.isFinite(age) || (points.age.length > 0 && age <= points.age.at(-1))) {
+          table.points = null; // the ages do not go up: no chart by age
+        } else {
+          const real = realsavings(table.first, row);
+          points.age.push(age);
+          points.savings.push(Number(row[SAVINGS]));
+          points.real.push(real ? real.value : null);
+          points.error.push(real ? real.error : null);
+        }
       }
       this.emit("row", table, row);
     }
