@@ -969,11 +969,14 @@ describe("hostile input", () => {
     await waitforquestion(page, PROMPT);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send("HeapProfiler.collectGarbage");
-    const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+    // The objects and the array buffers (the output kept is in those).
+    const { usedSize, backingStorageSize } = await cdp.send("Runtime.getHeapUsage");
+    const heap = usedSize + backingStorageSize;
     console.log(
-      `JavaScript heap after 20 tables of 32,767 rows: ${(usedSize / 1e6).toFixed(1)} MB`,
+      `JavaScript heap after 20 tables of 32,767 rows: ${(usedSize / 1e6).toFixed(1)} MB of ` +
+        `objects and ${(backingStorageSize / 1e6).toFixed(1)} MB of array buffers`,
     );
-    assert.ok(usedSize < 300e6, `the heap holds ${usedSize} bytes`);
+    assert.ok(heap < 300e6, `the heap holds ${heap} bytes`);
     const limits = await page.locator("#limits").innerText();
     assert.match(
       limits,
