@@ -342,6 +342,9 @@ describe("the terminal", () => {
     const { page } = await openpage();
     await paste(page, transcript("brokeat_carries_over", ".in").toString());
     await waitfortables(page, 3);
+    await waitforquestion(page, PROMPT);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: screenshot });
     await endinput(page);
     assertsame(await saved(page), transcript("brokeat_carries_over", ".out"), "saved session");
     assert.strictEqual((await page.evaluate(() => window.plannerPage.series())).length, 3);
@@ -350,7 +353,6 @@ describe("the terminal", () => {
     assert.strictEqual(summary.split("\n").filter((line) => line.startsWith("Table")).length, 3);
     assert.match(summary, /Table 1: savings at age 72: -\d+ as printed/);
     assert.match(summary, /The money runs out at age \d+, in \d{4}\./);
-    await page.screenshot({ path: screenshot });
 
     // Beyond five tables, the latest five are drawn, each named by what was
     // typed in it where the tables differ.
