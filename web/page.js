@@ -535,7 +535,7 @@
         latest: system("Highlight"),
         earlier: [text, text, text, text],
         axis: text,
-        grid: system("GrayText"),
+        grid: null, // no grid: only the system's few colours, for what matters
         mark: text,
         broke: system("LinkText"),
       };
@@ -657,8 +657,8 @@
     const w = width || Math.max(200, area.clientWidth);
     const axis = {
       stroke: palette.axis,
-      grid: { stroke: palette.grid },
-      ticks: { stroke: palette.grid },
+      grid: palette.grid ? { stroke: palette.grid } : { show: false },
+      ticks: { stroke: palette.grid || palette.axis },
     };
     session.plot = new uPlot(
       {
