@@ -250,6 +250,8 @@ describe("the output reader", () => {
       }
       if (random.chance(0.3)) answers = answers.slice(0, random.below(answers.length));
       const output = prints(answers);
+      // The program prints no control but the line end, whatever it is given.
+      assert.ok(!/[\x00-\x09\x0b-\x1f\x7f-\x9f]/.test(output), "a control in the output");
       const expected = plainly(output);
       const whole = read(output);
       const pieces = read(output, random);
