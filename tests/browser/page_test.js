@@ -1016,7 +1016,7 @@ describe("hostile input", () => {
     );
     assert.strictEqual(blocked, "blocked");
     await page.context().close();
-    const others = requests.filter((url) => url !== pageurl && !url.startsWith("blob:"));
+    const others = requests.filter((url) => url !== pageurl);
     assert.deepStrictEqual(others, []);
   });
 });
