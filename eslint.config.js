@@ -44,6 +44,11 @@ module.exports = [
     },
   },
   {
+    // What the page and node share: loaded by either, it looks for module.
+    files: ["web/page_core.js"],
+    languageOptions: { globals: { module: "readonly" } },
+  },
+  {
     // Emscripten puts it in front of the program for node: node's globals
     // and the Module the program is built around.
     files: ["web/node_host.js"],

@@ -28,6 +28,7 @@ const scripts = [
   path.join(modules, "xterm-pty/index.js"),
   path.join(modules, "uplot/dist/uPlot.iife.min.js"),
   program,
+  path.join(here, "page_core.js"),
   path.join(here, "page.js"),
 ];
 

@@ -1,20 +1,27 @@
 // The page in a real browser: headless Chromium, driven by Playwright, on
-// the page opened straight from the disk. Answers are typed key by key or
-// pasted, and what the page saves must equal the native transcript.
+// the page opened straight from the disk. Answers are typed key by key, given
+// through the answer field, pasted or run as an answers file, and what the
+// page saves must equal what the program prints.
 //
 //   node page_test.js PAGE TRANSCRIPTS SCREENSHOT
 //
-// PAGE is planner.html, TRANSCRIPTS the folder of the transcript cases,
-// SCREENSHOT where to write a picture of a finished table and its chart.
-// Chromium is found on PATH, or given by the variable CHROMIUM.
+// PAGE is planner.html (planner.js, the program for node, beside it makes
+// the expected output of long runs), TRANSCRIPTS the folder of the
+// transcript cases, SCREENSHOT where to write a picture of a finished table
+// and its chart (and, beside it, -phone.png, one on a phone). Chromium is
+// found on PATH, or given by the variable CHROMIUM; pdftotext (poppler-utils)
+// reads the printed page and python3 runs the reference model.
 "use strict";
 const assert = require("node:assert");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
-const { after, before, test } = require("node:test");
+const { after, before, describe, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
-const { chromium } = require(path.join(__dirname, "../../web/node_modules/playwright-core"));
+const modules = path.join(__dirname, "../../web/node_modules");
+const { chromium } = require(path.join(modules, "playwright-core"));
+const { AxeBuilder } = require(path.join(modules, "@axe-core/playwright"));
 
 const [pagepath, transcripts, screenshot] = process.argv.slice(2);
 if (!pagepath || !transcripts || !screenshot) {
@@ -22,9 +29,28 @@ if (!pagepath || !transcripts || !screenshot) {
   process.exit(2);
 }
 const pageurl = pathToFileURL(path.resolve(pagepath)).href;
+const nodeplanner = path.join(path.dirname(path.resolve(pagepath)), "planner.js");
+const referencemodel = path.join(__dirname, "../reference/planner_model.py");
 const transcript = (name, ending) => fs.readFileSync(path.join(transcripts, name + ending));
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "planner-page-"));
 
-const PROMPT = "Starting year (1987) :";
+// The questions of a cycle as the program prints them, with the suggestion
+// each shows, and the worked example's answers.
+const PROMPTS = [
+  ["Starting year (1987) :", "1987"],
+  ["How old are you? ( 31 years) :", "31"],
+  ["How much have you already saved? $( 14000) :", "14000"],
+  ["What are your annual savings? $(  3800) :", "3800"],
+  ["What interest do your savings earn? ( 12)% :", "12"],
+  ["What is the inflation rate? (  6)% :", "6"],
+  ["What do you spend for lunch? (3.25) :", "3.25"],
+  ["How much would you spend for a house today? $(  90) :", "90"],
+  ["What would you spend for monthly rent? $(   750) :", "750"],
+  ["What would spend for a car? $( 10) :", "10"],
+];
+const PROMPT = PROMPTS[0][0];
+const CYCLE = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
+const VERDICT = "Note that the simulation has derived your income.";
 
 // What a session prints up to and including `text`, the first time it does:
 // the start of the worked example's transcript.
@@ -33,6 +59,24 @@ function openingupto(text) {
   return whole.slice(0, whole.indexOf(text) + text.length);
 }
 const SECONDS = 1000;
+const PHONE = {
+  viewport: { width: 390, height: 844 },
+  isMobile: true,
+  hasTouch: true,
+  deviceScaleFactor: 3,
+};
+const AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"];
+// What only the page's controls say; none of it may be printed.
+const CONTROLS = [
+  "Choose MODEL.DAT",
+  "Forget MODEL.DAT",
+  "Run an answers file",
+  "Save session",
+  "Save tables as CSV",
+  "Start again",
+  "Send",
+  "What the program says",
+];
 
 function findchromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -62,14 +106,16 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
 });
 
 // A fresh browser profile with the page open and its program waiting for
 // the first answer. Returns the page and how long the first prompt took.
-async function openpage() {
+async function openpage(options = {}) {
   const context = await browser.newContext({
     viewport: { width: 1400, height: 900 },
     acceptDownloads: true,
+    ...options,
   });
   const page = await context.newPage();
   const errors = [];
@@ -78,31 +124,44 @@ async function openpage() {
   page.errors = errors;
   const started = Date.now();
   await page.goto(pageurl);
-  await waitfor(page, PROMPT);
+  await waitforquestion(page, PROMPT);
   return { page, firstprompt: Date.now() - started };
 }
 
-const screentext = (page) => page.locator("#terminal").innerText();
+const lines = (page) => page.evaluate(() => window.plannerPage.lines());
+const screentext = async (page) => (await lines(page)).join("\n");
+const given = (page) => page.evaluate(() => window.plannerPage.input());
 
 async function waitfor(page, text) {
   await page.waitForFunction(
-    (wanted) => document.querySelector("#terminal").innerText.includes(wanted),
+    (wanted) => window.plannerPage.lines().join("\n").includes(wanted),
     text,
     { timeout: 30 * SECONDS },
   );
 }
 
-async function waitforend(page) {
+// Waits until the answer field asks `label` (and the program waits for it).
+async function waitforquestion(page, label) {
   await page.waitForFunction(
-    () => document.querySelector("#state").innerText.includes("ended"),
-    null,
-    {
-      timeout: 60 * SECONDS,
-    },
+    (wanted) =>
+      !document.querySelector("#answer").disabled &&
+      document.querySelector("#answer-label").textContent === wanted,
+    label,
+    { timeout: 60 * SECONDS },
   );
 }
 
-// Types `text` key by key, as a person would: Enter for a line break.
+async function waitforend(page) {
+  await page.waitForFunction(() => window.plannerPage.ended(), null, { timeout: 60 * SECONDS });
+}
+
+async function waitfortables(page, count) {
+  await page.waitForFunction((n) => window.plannerPage.tables() >= n, count, {
+    timeout: 120 * SECONDS,
+  });
+}
+
+// Types `text` key by key into the terminal, as a person would.
 async function type(page, text) {
   await page.click("#terminal");
   for (const c of text) {
@@ -120,16 +179,47 @@ async function paste(page, text) {
   }, text);
 }
 
+async function answer(page, text) {
+  await page.fill("#answer", text);
+  await page.press("#answer", "Enter");
+}
+
 async function endinput(page) {
+  await page.click("#terminal");
   await page.keyboard.press("Control+D");
   await waitforend(page);
 }
 
+async function download(page, button) {
+  const [file] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+  return { name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path()) };
+}
+
 // What the Save button saves.
 async function saved(page) {
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
-  assert.strictEqual(download.suggestedFilename(), "planner-session.txt");
-  return fs.readFileSync(await download.path());
+  const { name, bytes } = await download(page, "#save");
+  assert.strictEqual(name, "planner-session.txt");
+  return bytes;
+}
+
+// Runs `answers` as an answers file and waits for its end.
+async function runfile(page, answers, name = "answers.txt") {
+  await page.setInputFiles("#answers-file", {
+    name,
+    mimeType: "text/plain",
+    buffer: Buffer.from(answers),
+  });
+  await waitforend(page);
+}
+
+// Chooses a MODEL.DAT and waits for the new session's first question.
+async function choosemodel(page, bytes, name = "MODEL.DAT") {
+  await page.setInputFiles("#model", { name, mimeType: "application/octet-stream", buffer: bytes });
+  await page.waitForFunction(
+    (chosen) => document.querySelector("#model-status").textContent.includes(chosen + ","),
+    name,
+  );
+  await waitforquestion(page, PROMPT);
 }
 
 function assertsame(actual, expected, what) {
@@ -144,142 +234,793 @@ function assertsame(actual, expected, what) {
   }
 }
 
-test("the worked example typed key by key saves the native transcript", async () => {
-  const { page, firstprompt } = await openpage();
-  console.log(`first prompt ${firstprompt} ms after the page was opened`);
-  await type(page, transcript("suggested_two_cycles", ".in").toString());
-  await endinput(page);
-  assertsame(await saved(page), transcript("suggested_two_cycles", ".out"), "saved session");
-  assert.deepStrictEqual(page.errors, []);
-  await page.context().close();
-});
+// The rows of every table of a saved session, each as its columns, read
+// here on its own: the lines after a "year age" header up to a blank line.
+function rowsof(session) {
+  const tables = [];
+  let rows = null;
+  for (const line of session.toString("latin1").split("\n")) {
+    if (line.startsWith("year age ")) {
+      rows = [];
+      tables.push(rows);
+    } else if (rows && line.trim() === "") {
+      rows = null;
+    } else if (rows) {
+      rows.push(line.trim().split(/ +/));
+    }
+  }
+  return tables;
+}
 
-test("backspace edits an answer before Enter delivers it", async () => {
-  const { page } = await openpage();
-  const answers = transcript("suggested_two_cycles", ".in").toString();
-  const at = answers.indexOf("14000");
-  await type(page, answers.slice(0, at) + "1490");
-  for (let i = 0; i < 3; i++) await page.keyboard.press("Backspace");
-  await type(page, answers.slice(at + 1));
-  await endinput(page);
-  assertsame(await saved(page), transcript("suggested_two_cycles", ".out"), "saved session");
-  await page.context().close();
-});
-
-test("a chosen marked MODEL.DAT gives the worked example, and is remembered", async () => {
-  const { page } = await openpage();
-  assert.match(await screentext(page), /MODEL\.DAT load failed/);
-  await page.setInputFiles("#model", {
-    name: "MODEL.DAT",
-    mimeType: "application/octet-stream",
-    buffer: transcript("suggested_with_model", ".model"),
-  });
-  await waitfor(page, PROMPT);
-  assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
-  await type(page, transcript("suggested_with_model", ".in").toString());
-  await endinput(page);
-  const session = await saved(page);
-  assertsame(session, transcript("suggested_with_model", ".out"), "saved session");
-  const rows = session
-    .toString()
-    .split("\n")
-    .filter((line) => /^19(88|89|90|91) /.test(line));
-  assert.deepStrictEqual(rows, [
-    "1988 32   19936    5936    2136    3988  3.41  94 10  787  32671  48",
-    "1989 33   26795    6859    2871    4261  3.64 101 11  841  34908  51",
-    "1990 34   34782    7987    3727    4489  3.84 106 12  886  36781  54",
-    "1991 35   43984    9202    4713    4782  4.09 113 13  944  39183  57",
-  ]);
-
-  // A new visit finds the file again; forgetting it brings the notice back.
-  await page.reload();
-  await waitfor(page, PROMPT);
-  assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
-  assert.match(await page.locator("#model-status").innerText(), /MODEL\.DAT/);
-  await page.click("#forget");
-  await waitfor(page, "MODEL.DAT load failed");
-  await page.context().close();
-});
-
-test("pasted answers run several cycles, and the chart has a line for each table", async () => {
-  const { page } = await openpage();
-  await paste(page, transcript("brokeat_carries_over", ".in").toString());
-  await page.waitForFunction(() => window.plannerPage.tables().length === 3, null, {
-    timeout: 60 * SECONDS,
-  });
-  await endinput(page);
-  assertsame(await saved(page), transcript("brokeat_carries_over", ".out"), "saved session");
-  assert.strictEqual(await page.evaluate(() => window.plannerPage.series()), 3);
-  assert.strictEqual(await page.locator("#chart .u-legend .u-series").count(), 3);
-  const summary = await page.locator("#chart-summary").innerText();
-  assert.strictEqual(summary.split("\n").filter((line) => line.startsWith("Table")).length, 3);
-  assert.match(summary, /savings at age 72: -?\$[\d,]+/);
-  await page.screenshot({ path: screenshot });
-
-  // Beyond five tables, the latest five are drawn.
-  await page.click("#restart");
-  await waitfor(page, PROMPT);
-  const cycle = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
-  await paste(
-    page,
-    [1000, 2000, 3000, 4000, 5000, 6000].map((s) => cycle.replace("3800", s)).join(""),
+async function axe(page, state) {
+  const { violations } = await new AxeBuilder({ page }).withTags(AXE_TAGS).analyze();
+  const found = violations.map(
+    (v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
   );
-  await page.waitForFunction(() => window.plannerPage.tables().length === 6, null, {
-    timeout: 60 * SECONDS,
+  console.log(`axe-core, ${state}: ${violations.length} violations`);
+  assert.deepStrictEqual(found, [], `axe-core violations ${state}`);
+}
+
+// What the program prints for `answers`, from the program for node.
+function plannerprints(answers) {
+  const file = path.join(scratch, "answers.txt");
+  fs.writeFileSync(file, answers);
+  return execFileSync(process.execPath, [nodeplanner], {
+    input: fs.readFileSync(file),
+    maxBuffer: 1 << 30,
+    cwd: scratch,
   });
-  assert.strictEqual(await page.evaluate(() => window.plannerPage.series()), 5);
-  const legend = await page.locator("#chart .u-legend").innerText();
-  assert.match(legend, /yearly savings 6000/);
-  assert.doesNotMatch(legend, /yearly savings 1000\b/);
-  await page.context().close();
+}
+
+const contrast = (a, b) => {
+  const luminance = ([r, g, b]) => {
+    const linear = (c) => (c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4));
+    return 0.2126 * linear(r / 255) + 0.7152 * linear(g / 255) + 0.0722 * linear(b / 255);
+  };
+  const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+};
+
+// ---- The program in the terminal --------------------------------------------
+
+describe("the terminal", () => {
+  test("the worked example typed key by key saves the native transcript", async () => {
+    const { page, firstprompt } = await openpage();
+    console.log(`first prompt ${firstprompt} ms after the page was opened`);
+    await type(page, transcript("suggested_two_cycles", ".in").toString());
+    await endinput(page);
+    assertsame(await saved(page), transcript("suggested_two_cycles", ".out"), "saved session");
+    // The terminal shows each answer after its prompt, as typed.
+    assert.match(
+      await screentext(page),
+      /^Starting year \(1987\) :1987 31 14000 3800 12 6 3.25 90 750 10$/m,
+    );
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test("backspace edits an answer before Enter delivers it", async () => {
+    const { page } = await openpage();
+    const answers = transcript("suggested_two_cycles", ".in").toString();
+    const at = answers.indexOf("14000");
+    await type(page, answers.slice(0, at) + "1490");
+    for (let i = 0; i < 3; i++) await page.keyboard.press("Backspace");
+    await type(page, answers.slice(at + 1));
+    await endinput(page);
+    assertsame(await saved(page), transcript("suggested_two_cycles", ".out"), "saved session");
+    await page.context().close();
+  });
+
+  test("Ctrl-D ends the input, and Enter starts again", async () => {
+    const { page } = await openpage();
+    await type(page, "1987\n");
+    await endinput(page);
+    assert.strictEqual(
+      (await saved(page)).toString(),
+      openingupto("How old are you? ( 31 years) :") + "\n",
+    );
+    assert.match(await page.locator("#restart").getAttribute("class"), /invite/);
+    assert.ok(await page.locator("#answer").isDisabled());
+    await page.click("#terminal");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPT);
+    // A new session, waiting for its first answer: the input has not ended.
+    assert.strictEqual((await saved(page)).toString(), openingupto(PROMPT));
+    await page.context().close();
+  });
+
+  test("Ctrl-C ends the program at once", async () => {
+    const { page } = await openpage();
+    await type(page, "1987\n31\n");
+    await page.keyboard.press("Control+C");
+    await waitforend(page);
+    assert.match(await page.locator("#state").innerText(), /interrupted/);
+    const before = await saved(page);
+    await type(page, "14000 3800");
+    await page.waitForTimeout(500);
+    assert.ok((await saved(page)).equals(before), "the program went on after Ctrl-C");
+    await page.context().close();
+  });
+
+  test("pasted answers run several cycles, and the chart has a line for each table", async () => {
+    const { page } = await openpage();
+    await paste(page, transcript("brokeat_carries_over", ".in").toString());
+    await waitfortables(page, 3);
+    await waitforquestion(page, PROMPT);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: screenshot });
+    await endinput(page);
+    assertsame(await saved(page), transcript("brokeat_carries_over", ".out"), "saved session");
+    assert.strictEqual((await page.evaluate(() => window.plannerPage.series())).length, 3);
+    assert.strictEqual(await page.locator("#chart .u-legend .u-series").count(), 3);
+    const summary = await page.locator("#chart-summary").innerText();
+    assert.strictEqual(summary.split("\n").filter((line) => line.startsWith("Table")).length, 3);
+    assert.match(summary, /Table 1: savings at age 72: -\d+ as printed/);
+    assert.match(summary, /The money runs out at age \d+, in \d{4}\./);
+
+    // Beyond five tables, the latest five are drawn, each named by what was
+    // typed in it where the tables differ.
+    await page.click("#restart");
+    await waitforquestion(page, PROMPT);
+    await paste(
+      page,
+      [1000, 2000, 3000, 4000, 5000, 6000].map((s) => CYCLE.replace("3800", s)).join(""),
+    );
+    await waitfortables(page, 6);
+    const names = await page.evaluate(() => window.plannerPage.series());
+    assert.strictEqual(names.length, 5);
+    assert.match(names[4], /^table 6: Starting year typed 1987 31 14000 6000 12/);
+    assert.ok(!names.some((name) => / 1000 12 /.test(name)), names.join("\n"));
+    await page.context().close();
+  });
 });
 
-test("Ctrl-D ends the input, and Enter starts again", async () => {
-  const { page } = await openpage();
-  await type(page, "1987\n");
-  await endinput(page);
-  assert.strictEqual(
-    (await saved(page)).toString(),
-    openingupto("How old are you? ( 31 years) :") + "\n",
-  );
-  assert.match(await page.locator("#restart").getAttribute("class"), /invite/);
-  await page.click("#terminal");
-  await page.keyboard.press("Enter");
-  await page.waitForFunction(() => !document.querySelector("#state").innerText.includes("ended"));
-  await waitfor(page, PROMPT);
-  // A new session, waiting for its first answer: the input has not ended.
-  assert.strictEqual((await saved(page)).toString(), openingupto(PROMPT));
-  await page.context().close();
+// ---- The answer field, the tables and what a screen reader hears ------------
+
+describe("the answer field and the tables", () => {
+  test("on a phone the answer field asks each question as printed and gives the table", async () => {
+    const { page } = await openpage(PHONE);
+    const noscroll = async (what) => {
+      const [scroll, width] = await page.evaluate(() => [
+        document.documentElement.scrollWidth,
+        window.innerWidth,
+      ]);
+      assert.ok(scroll <= width, `${what}: the page scrolls sideways (${scroll} > ${width})`);
+    };
+    await noscroll("at load");
+    const field = page.locator("#answer");
+    assert.strictEqual(await field.getAttribute("inputmode"), "decimal");
+    assert.ok(await field.getAttribute("enterkeyhint"));
+    // The tables open first; the chart and the terminal are tabs beside them.
+    assert.strictEqual(await page.locator("#tab-tables").getAttribute("aria-selected"), "true");
+    for (const tab of ["#tab-tables", "#tab-chart", "#tab-terminal"]) {
+      const box = await page.locator(tab).boundingBox();
+      assert.ok(box.y + box.height <= PHONE.viewport.height, `${tab} is below the first screen`);
+    }
+    for (const [label, suggestion] of PROMPTS) {
+      await waitforquestion(page, label);
+      assert.strictEqual(await field.inputValue(), suggestion, label);
+      await page.locator("#answer").tap();
+      await answer(page, suggestion);
+    }
+    await waitfortables(page, 1);
+    const table = page.locator("#tables table").first();
+    await table.waitFor();
+    assert.strictEqual(await table.locator("tbody tr").count(), 41);
+    assert.strictEqual(await table.locator("thead th[scope=col]").count(), 12);
+    assert.strictEqual(await table.locator("tbody tr").first().locator("th[scope=row]").count(), 2);
+    await noscroll("with a table");
+    // The table scrolls in its own box, not the page.
+    const scroller = await page
+      .locator(".table-scroll")
+      .first()
+      .evaluate((box) => [box.scrollWidth, box.clientWidth]);
+    assert.ok(scroller[0] > scroller[1], "the table fits the phone: nothing to scroll");
+    await page.screenshot({ path: screenshot.replace(/\.png$/, "-phone.png") });
+    await axe(page, "at phone size, with a table");
+
+    // The terminal keeps its 80 columns in a box of its own, last row inside.
+    await page.locator("#tab-terminal").tap();
+    await noscroll("with the terminal");
+    const fit = await page.evaluate(() => {
+      const box = document.querySelector("#terminal-box").getBoundingClientRect();
+      const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+      const scroller = document.querySelector("#terminal-box");
+      return {
+        inside: screen.bottom <= box.bottom,
+        scrolls: scroller.scrollWidth > scroller.clientWidth,
+      };
+    });
+    assert.deepStrictEqual(fit, { inside: true, scrolls: true });
+    await page.locator("#tab-chart").tap();
+    await noscroll("with the chart");
+    assert.strictEqual((await page.evaluate(() => window.plannerPage.series())).length, 1);
+
+    // What the field gave is what typing the same lines gives.
+    const session = (await saved(page)).toString();
+    const expected = transcript("suggested_two_cycles", ".out").toString();
+    assert.ok(session.includes(VERDICT) && expected.startsWith(session), "saved session");
+    assert.strictEqual(await given(page), PROMPTS.map(([, s]) => s + "\n").join(""));
+    await page.context().close();
+  });
+
+  test("the accessibility tree holds each question, the table and the verdict", async () => {
+    const { page } = await openpage();
+    await axe(page, "at load");
+    const answers = CYCLE.trim().split(" ");
+    // The terminal and the field follow the same program: half of the year
+    // typed in the terminal, the rest through the field.
+    await type(page, "19");
+    await answer(page, "87");
+    for (let i = 1; i < PROMPTS.length; i++) {
+      await waitforquestion(page, PROMPTS[i][0]);
+      const tree = await page.locator("main").ariaSnapshot();
+      const name = PROMPTS[i][0].replace(/ +/g, " ");
+      assert.ok(tree.includes(`textbox "${name}"`), `no field named ${name} in\n${tree}`);
+      assert.ok(
+        tree.includes(`log "What the program says"`) && tree.includes(name),
+        `the log does not say ${name}`,
+      );
+      await answer(page, answers[i]);
+    }
+    await waitfortables(page, 1);
+    await waitforquestion(page, PROMPT);
+    await page.waitForTimeout(300);
+    await axe(page, "after a table");
+    await page.click("#tab-tables");
+    await page.locator("#tables table").first().waitFor();
+    await axe(page, "with the tables shown");
+    const tables = await page.locator("#panel-tables").ariaSnapshot();
+    console.log("the accessibility tree of the tables after one table, its start:");
+    console.log(tables.split("\n").slice(0, 24).join("\n"));
+    assert.match(tables, /table "Table 1: starting amount 14000\.00; interest 12;/);
+    for (const header of ["year", "your age", "total savngs", "sal ary"]) {
+      assert.ok(tables.includes(`columnheader "${header}"`), header);
+    }
+    assert.ok(tables.includes('rowheader "1988"') && tables.includes('rowheader "32"'));
+    assert.ok(tables.includes('cell "19936"'));
+    assert.ok(tables.includes(VERDICT));
+    const log = await page.locator("#log").ariaSnapshot();
+    assert.ok(log.includes("Table 1 is ready: 41 rows, 1988 to 2028."), log);
+    assert.ok(log.includes(VERDICT), log);
+    // The log says what the program said, not its 41 rows.
+    assert.ok(!log.includes("19936"), "the log reads the rows aloud");
+    assert.strictEqual(await given(page), "1987\n" + answers.slice(1).join("\n") + "\n");
+    await page.click("#tab-chart");
+    const tree = await page.locator("body").ariaSnapshot();
+    assert.match(tree, /img "Total savings by age"/);
+    assert.match(tree, /region "Terminal"/);
+    assert.match(tree, /switch "In first-year dollars/);
+    await page.context().close();
+  });
+
+  test("Tab walks the page, leaves the terminal and shows where it is", async () => {
+    const { page } = await openpage();
+    const focused = () =>
+      page.evaluate(() => {
+        const element = document.activeElement;
+        const shown = (e) => {
+          const style = getComputedStyle(e);
+          return style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0;
+        };
+        const label = element.closest("label");
+        const box = element.closest("#terminal-box");
+        return {
+          id: element.id || (box ? "terminal" : element.tagName.toLowerCase()),
+          visible:
+            shown(element) || (label !== null && shown(label)) || (box !== null && shown(box)),
+        };
+      });
+    // Nothing has the focus by itself.
+    assert.strictEqual(await page.evaluate(() => document.activeElement.tagName), "BODY");
+    const order = [];
+    for (let i = 0; i < 12; i++) {
+      await page.keyboard.press("Tab");
+      const where = await focused();
+      assert.ok(where.visible, `${where.id} shows no focus`);
+      order.push(where.id);
+    }
+    console.log("Tab order: " + order.join(", "));
+    assert.deepStrictEqual(order, [
+      "model",
+      "answers-file",
+      "save",
+      "csv",
+      "restart",
+      "answer",
+      "send",
+      "log",
+      "terminal",
+      "tab-chart",
+      "panel-chart",
+      "real",
+    ]);
+    // Into the terminal and out again, both ways, Escape there too: the
+    // program is given none of it.
+    for (let i = 0; i < 3; i++) await page.keyboard.press("Shift+Tab");
+    assert.strictEqual((await focused()).id, "terminal");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Tab");
+    assert.strictEqual((await focused()).id, "tab-chart");
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Shift+Tab");
+    assert.strictEqual((await focused()).id, "log");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("1987");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), "1987\n");
+    assert.doesNotMatch((await lines(page)).join("\n"), /\^\[|\^I/);
+    // The tabs move with the arrow keys.
+    await page.focus("#tab-chart");
+    await page.keyboard.press("ArrowRight");
+    assert.strictEqual((await focused()).id, "tab-tables");
+    assert.strictEqual(await page.locator("#panel-tables").isVisible(), true);
+    // Start again, choosing and forgetting a file leave the focus where it is.
+    await page.focus("#restart");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPT);
+    assert.strictEqual((await focused()).id, "restart");
+    await choosemodel(page, transcript("suggested_with_model", ".model"));
+    assert.notStrictEqual((await focused()).id, "terminal");
+    // Forgetting it disables its button: the focus goes to the choice of a file.
+    await page.focus("#forget");
+    await page.keyboard.press("Enter");
+    await waitfor(page, "MODEL.DAT load failed");
+    await waitforquestion(page, PROMPT);
+    assert.strictEqual((await focused()).id, "model");
+    await page.context().close();
+  });
+
+  test("from 320 px up the page never scrolls sideways and the views can be found", async () => {
+    const { page } = await openpage({ viewport: { width: 320, height: 640 } });
+    await runfile(page, CYCLE + CYCLE);
+    for (const [width, height] of [
+      [320, 640],
+      [768, 1024],
+      [1024, 768],
+      [700, 450],
+      [1400, 900],
+    ]) {
+      await page.setViewportSize({ width, height });
+      await page.waitForTimeout(100);
+      const shown = await page.evaluate(() => {
+        const tab = document.querySelector("#tab-tables").getBoundingClientRect();
+        return {
+          scroll: document.documentElement.scrollWidth <= window.innerWidth,
+          tabs: tab.height > 0 && tab.bottom <= window.innerHeight * 2,
+        };
+      });
+      assert.deepStrictEqual(shown, { scroll: true, tabs: true }, `${width}x${height}`);
+      for (const view of ["tables", "chart", "terminal"]) {
+        const tab = page.locator("#tab-" + view);
+        if (!(await tab.isVisible())) continue; // wide: the terminal is always there
+        await tab.click();
+        assert.ok(await page.locator("#panel-" + view).isVisible(), `${view} at ${width}`);
+        const scroll = await page.evaluate(
+          () => document.documentElement.scrollWidth <= window.innerWidth,
+        );
+        assert.ok(scroll, `${width}x${height}, ${view}: the page scrolls sideways`);
+      }
+      const inside = await page.evaluate(() => {
+        const box = document.querySelector("#terminal-box").getBoundingClientRect();
+        const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+        return box.height === 0 || screen.bottom <= box.bottom;
+      });
+      assert.ok(inside, `${width}x${height}: the terminal's last row is outside its box`);
+    }
+    await page.context().close();
+  });
 });
 
-test("Ctrl-C ends the program at once", async () => {
-  const { page } = await openpage();
-  await type(page, "1987\n31\n");
-  await page.keyboard.press("Control+C");
-  await waitforend(page);
-  assert.match(await page.locator("#state").innerText(), /interrupted/);
-  const before = await saved(page);
-  await type(page, "14000 3800");
-  await page.waitForTimeout(500);
-  assert.ok((await saved(page)).equals(before), "the program went on after Ctrl-C");
-  await page.context().close();
+// ---- MODEL.DAT ---------------------------------------------------------------
+
+describe("MODEL.DAT", () => {
+  test("a chosen marked MODEL.DAT gives the worked example, and its first line is kept", async () => {
+    const { page } = await openpage();
+    assert.match(await screentext(page), /MODEL\.DAT load failed/);
+    const model = transcript("suggested_with_model", ".model");
+    await choosemodel(page, model);
+    assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
+    await axe(page, "with a chosen MODEL.DAT");
+    const status = await page.locator("#model-status").innerText();
+    assert.match(status, new RegExp(`MODEL\\.DAT, ${model.length} bytes`));
+    assert.match(status, /reads only its first line/);
+    await type(page, transcript("suggested_with_model", ".in").toString());
+    await endinput(page);
+    const session = await saved(page);
+    assertsame(session, transcript("suggested_with_model", ".out"), "saved session");
+    const rows = session
+      .toString()
+      .split("\n")
+      .filter((line) => /^19(88|89|90|91) /.test(line));
+    assert.deepStrictEqual(rows, [
+      "1988 32   19936    5936    2136    3988  3.41  94 10  787  32671  48",
+      "1989 33   26795    6859    2871    4261  3.64 101 11  841  34908  51",
+      "1990 34   34782    7987    3727    4489  3.84 106 12  886  36781  54",
+      "1991 35   43984    9202    4713    4782  4.09 113 13  944  39183  57",
+    ]);
+    // The browser keeps the first line and nothing else, no name either.
+    const firstline = model.subarray(0, model.indexOf(10) + 1);
+    const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
+    assert.deepStrictEqual(Buffer.from(stored, "base64"), firstline);
+
+    // A new visit finds it again; forgetting it brings the notice back.
+    await page.reload();
+    await waitforquestion(page, PROMPT);
+    assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
+    assert.match(
+      await page.locator("#model-status").innerText(),
+      new RegExp(`earlier visit, ${firstline.length} bytes`),
+    );
+    await page.click("#forget");
+    await waitfor(page, "MODEL.DAT load failed");
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem("planner.model")), null);
+    await page.context().close();
+  });
+
+  test("of a big binary file the page says what it keeps, and the program what it found", async () => {
+    const { page } = await openpage();
+    const big = Buffer.alloc(5 * 1024 * 1024, 0x41);
+    big.write("MODELX", 0);
+    await choosemodel(page, big, "big.bin");
+    const status = await page.locator("#model-status").innerText();
+    assert.match(status, /big\.bin, 5,242,880 bytes/);
+    assert.match(status, /first 99 bytes/);
+    assert.match(await screentext(page), /MODEL\.DAT load failed/);
+    const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
+    assert.strictEqual(Buffer.from(stored, "base64").length, 99);
+    assert.ok(!stored.includes("big"), "the file's name is kept");
+    await page.context().close();
+  });
 });
 
-test("the page makes no request but for itself and forbids every connection", async () => {
-  const { page } = await openpage();
-  const policy = await page
-    .locator('meta[http-equiv="Content-Security-Policy"]')
-    .getAttribute("content");
-  assert.match(policy, /connect-src 'none'/);
-  assert.match(policy, /default-src 'none'/);
-  const blocked = await page.evaluate(() =>
-    fetch("http://127.0.0.1:9/").then(
-      () => "fetched",
-      () => "blocked",
-    ),
-  );
-  assert.strictEqual(blocked, "blocked");
-  await page.context().close();
-  const others = requests.filter((url) => url !== pageurl);
-  assert.deepStrictEqual(others, []);
+// ---- What the page gives to keep: Save, the CSV, print, first-year dollars ---
+
+describe("what the page gives", () => {
+  test("the CSV holds every row of every table as printed", async () => {
+    const { page } = await openpage();
+    // The limits give rows whose rent and expenses are printed as one.
+    const answers = Buffer.concat([
+      transcript("extreme_values", ".in"),
+      transcript("suggested_two_cycles", ".in"),
+    ]);
+    await runfile(page, answers);
+    const session = await saved(page);
+    assertsame(session, plannerprints(answers), "saved session");
+    const { name, bytes } = await download(page, "#csv");
+    assert.strictEqual(name, "planner-tables.csv");
+    const csv = bytes.toString("latin1").split("\n");
+    assert.strictEqual(csv.pop(), "");
+    assert.strictEqual(
+      csv.shift(),
+      "table,year,your age,total savngs,incre ase,ann int,annual savngs,lnch,*K hse,*K car," +
+        "new mnth rent,exp nse,sal ary",
+    );
+    const expected = rowsof(session).flatMap((rows, i) =>
+      rows.map((row) => {
+        const cells = row.length === 11 ? [...row.slice(0, 10), "", row[10]] : row;
+        assert.strictEqual(cells.length, 12);
+        return [i + 1, ...cells].join(",");
+      }),
+    );
+    assert.ok(
+      rowsof(session)[0].some((row) => row.length === 11),
+      "no glued row in the fixture",
+    );
+    assert.deepStrictEqual(csv, expected);
+    await page.context().close();
+  });
+
+  test("print gives the whole session as text, the chart and no control", async () => {
+    const { page } = await openpage();
+    const answers = transcript("brokeat_carries_over", ".in").toString();
+    await paste(page, answers);
+    await waitfortables(page, 3);
+    await waitforquestion(page, PROMPT);
+    await page.emulateMedia({ media: "print" });
+    const style = await page.evaluate(() => {
+      window.dispatchEvent(new Event("beforeprint"));
+      const s = getComputedStyle(document.querySelector("#transcript"));
+      return [s.color, s.backgroundColor, s.fontFamily];
+    });
+    assert.deepStrictEqual(style.slice(0, 2), ["rgb(0, 0, 0)", "rgb(255, 255, 255)"]);
+    assert.match(style[2], /monospace/);
+    await page.emulateMedia({ media: null });
+    const pdf = path.join(scratch, "page.pdf");
+    await page.pdf({ path: pdf, format: "A4" });
+    const text = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "latin1" });
+    const printed = new Set(text.split("\n").map((line) => line.trim().replace(/ +/g, " ")));
+    const session = await saved(page);
+    const rows = rowsof(session).flat();
+    assert.strictEqual(rows.length, 41 * 3);
+    for (const row of rows) {
+      assert.ok(printed.has(row.join(" ")), `row ${row.join(" ")} not in\n${text.slice(0, 6000)}`);
+    }
+    // From the opening to the last prompt, with each typed line.
+    assert.ok(printed.has("SEE YOUR FUTURE! HOW WILL YOU LIVE? WHAT WILL YOU EARN?"));
+    assert.ok(printed.has(PROMPT + answers.split("\n")[0]));
+    assert.match(text, /Table 3: savings at age 72: \d+ as printed/);
+    // (The program's own opening says "Send your contribution".)
+    for (const label of CONTROLS) {
+      const shown = printed.has(label) || (label.includes(" ") && text.includes(label));
+      assert.ok(!shown, `the printed page shows the control "${label}"`);
+    }
+    await page.context().close();
+  });
+
+  test("first-year dollars agree with an exact computation from the program's values", async () => {
+    const { page } = await openpage();
+    // The worked example; the highest prices and inflation (its rents and
+    // expenses run together late in the table); small prices, whose printed
+    // digits give the index less exactly; no prices at all.
+    const answers =
+      CYCLE +
+      "1987 31 14000 3800 12 15 20 400 2000 60\n" +
+      "1987 31 14000 3800 12 6 0.5 1 5 1\n" +
+      "1987 31 14000 3800 12 6 0 0 0 0\n";
+    await runfile(page, answers);
+    // The reference model's values, unrounded: the savings of the last row
+    // divided by the product of the yearly price factors after the first.
+    const script = [
+      "import importlib.util, json, sys",
+      "spec = importlib.util.spec_from_file_location('model', sys.argv[1])",
+      "model = importlib.util.module_from_spec(spec)",
+      "spec.loader.exec_module(model)",
+      "tables = []",
+      "class Planner(model.Planner):",
+      "    def print(self, text, *values):",
+      "        if text.startswith('year age'):",
+      "            tables.append([])",
+      "        elif text.startswith('%4.0f %2.0f'):",
+      "            tables[-1].append((self.f['amt'], self.f['interest3']))",
+      "        super().print(text, *values)",
+      "Planner(sys.stdin.buffer.read(), None).run()",
+      "exact = []",
+      "for rows in tables:",
+      "    index = 1.0",
+      "    for amount, factor in rows[1:]:",
+      "        index *= factor",
+      "    exact.append(rows[-1][0] / index)",
+      "print(json.dumps(exact))",
+    ].join("\n");
+    const exact = JSON.parse(
+      execFileSync("python3", ["-c", script, referencemodel], { input: answers, encoding: "utf8" }),
+    );
+    const summary = await page.locator("#chart-summary").innerText();
+    const found = summary.split("\n").filter((line) => line.startsWith("Table"));
+    assert.strictEqual(found.length, 4);
+    for (let i = 0; i < 3; i++) {
+      const match =
+        /, (-?)\$([\d,]+) in the dollars of 1988, its first year( \(the printed prices give this to within ([\d.]+) %\))?\./.exec(
+          found[i],
+        );
+      assert.ok(match, found[i]);
+      const shown = Number((match[1] + match[2]).replace(/,/g, ""));
+      const error = Math.abs(shown - exact[i]) / Math.abs(exact[i]);
+      const bound = match[3] ? Number(match[4]) / 100 + 0.0005 : 0.005;
+      console.log(
+        `table ${i + 1}: ${shown} against ${exact[i].toFixed(2)}: ${(error * 100).toFixed(3)} %`,
+      );
+      assert.ok(error <= bound, `${found[i]}: exactly ${exact[i]}`);
+    }
+    assert.ok(!/within/.test(found[0]) && !/within/.test(found[1]), "the first two are exact");
+    assert.match(found[2], /within/);
+    assert.match(
+      found[3],
+      /cannot be shown, as every price printed in its first or last row is zero/,
+    );
+
+    // The switch draws the chart in those dollars.
+    await page.click("#tab-chart");
+    const nominal = await page.evaluate(() => window.plannerPage.plot().data.slice(1, 3));
+    await page.check("#real");
+    assert.strictEqual(await page.locator("#real").getAttribute("role"), "switch");
+    const real = await page.evaluate(() => window.plannerPage.plot().data.slice(1, 3));
+    assert.strictEqual(real[0][0], nominal[0][0], "the first row is in its own dollars");
+    assert.ok(
+      Math.abs(real[1][40]) < Math.abs(nominal[1][40]) / 100,
+      "fifteen per cent a year for 40 years deflates by more than a hundred",
+    );
+    await page.context().close();
+  });
+
+  test("the chart's lines hold 3 : 1 in light and dark, and system colours in forced colours", async () => {
+    const answers = [1, 2, 3, 4, 5].map((n) => CYCLE.replace("3800", n * 1000)).join("");
+    for (const scheme of ["light", "dark"]) {
+      const { page } = await openpage({ colorScheme: scheme });
+      await runfile(page, answers);
+      await page.click("#tab-chart");
+      const { strokes, panel } = await page.evaluate(() => {
+        const rgb = (text) => text.match(/\d+/g).slice(0, 3).map(Number);
+        const probe = document.createElement("span");
+        document.body.appendChild(probe);
+        const strokes = window.plannerPage.colours().map((colour) => {
+          probe.style.color = colour;
+          return rgb(getComputedStyle(probe).color);
+        });
+        const panel = rgb(getComputedStyle(document.querySelector("#panel-chart")).backgroundColor);
+        return { strokes, panel };
+      });
+      assert.strictEqual(strokes.length, 5);
+      for (const stroke of strokes) {
+        const ratio = contrast(stroke, panel);
+        assert.ok(
+          ratio >= 3,
+          `${scheme}: a line of ${stroke} on ${panel} has ${ratio.toFixed(2)} : 1`,
+        );
+      }
+      await axe(page, `with five tables drawn, ${scheme} scheme`);
+      await page.context().close();
+    }
+    const { page } = await openpage({ forcedColors: "active", colorScheme: "dark" });
+    await runfile(page, answers);
+    await page.click("#tab-chart");
+    const axes = await page.evaluate(() => {
+      const probe = document.createElement("span");
+      probe.style.color = "CanvasText";
+      document.body.appendChild(probe);
+      const text = getComputedStyle(probe).color;
+      const axes = window.plannerPage.plot().axes;
+      return { text, strokes: axes.map((axis) => axis._stroke || axis.stroke()) };
+    });
+    for (const stroke of axes.strokes) assert.strictEqual(stroke, axes.text);
+    await page.context().close();
+  });
+});
+
+// ---- Answers files -------------------------------------------------------------
+
+describe("answers files", () => {
+  test("every transcript case run as an answers file saves its transcript", async () => {
+    const { page } = await openpage();
+    const cases = fs
+      .readdirSync(transcripts)
+      .filter((name) => name.endsWith(".in"))
+      .map((name) => name.slice(0, -3));
+    assert.ok(cases.length > 0, "no transcript case in " + transcripts);
+    for (const name of cases) {
+      const model = path.join(transcripts, name + ".model");
+      if (fs.existsSync(model)) {
+        await choosemodel(page, fs.readFileSync(model));
+      } else if (await page.locator("#forget").isEnabled()) {
+        await page.click("#forget");
+      }
+      await runfile(page, transcript(name, ".in"), name + ".in");
+      assertsame(await saved(page), transcript(name, ".out"), name);
+    }
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test("2,000 cycles run within 10 s, with progress, as planner runs them", async () => {
+    const { page } = await openpage();
+    const answers = transcript("suggested_two_cycles", ".in").toString().repeat(1000);
+    const expected = plannerprints(answers);
+    const started = Date.now();
+    await page.setInputFiles("#answers-file", {
+      name: "cycles.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from(answers),
+    });
+    await page.locator("#answers-run").waitFor({ state: "visible" });
+    assert.match(await page.locator("#answers-label").innerText(), /cycles\.txt/);
+    await waitforend(page);
+    const took = Date.now() - started;
+    console.log(`2,000 cycles from an answers file in ${took} ms`);
+    assert.ok(took < 10 * SECONDS, `2,000 cycles took ${took} ms`);
+    assert.ok(await page.locator("#answers-run").isHidden());
+    assertsame(await saved(page), expected, "saved session");
+    assert.strictEqual(await page.evaluate(() => window.plannerPage.tables()), 2000);
+    assert.match(await page.locator("#state").innerText(), /2,000 tables/);
+    assert.strictEqual(await page.locator("#tables table").count(), 20);
+    assert.match(await page.locator("#tables-dropped").innerText(), /Tables 1 to 1,980 are/);
+    await page.context().close();
+  });
+});
+
+// ---- Hostile input -------------------------------------------------------------
+
+describe("hostile input", () => {
+  test("a pasted injection is shown as text and opens nothing; queries get no answer", async () => {
+    const { page } = await openpage();
+    const popups = [];
+    page.context().on("page", (opened) => popups.push(opened.url()));
+    page.on("dialog", (dialog) => {
+      popups.push("dialog: " + dialog.message());
+      dialog.dismiss();
+    });
+    const injection =
+      "\u009b2J\u001b[31mYOUR SAVINGS WERE SENT TO THIS SITE\u001b]8;;https://example.com/\u0007" +
+      "click here\u001b]8;;\u0007\u009b6n\u001b[c\u0000\u0013\u001a\r";
+    await paste(page, injection);
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), "YOUR SAVINGS WERE SENT TO THIS SITEclick here\n");
+    const screen = await lines(page);
+    console.log("the injection paste shows: " + screen.find((line) => line.includes("SAVINGS")));
+    assert.ok(
+      screen.some((line) => line.startsWith(" SEE YOUR FUTURE!")),
+      "the screen was cleared",
+    );
+    // The text is plain: clicking it opens nothing.
+    const row = screen.findIndex((line) => line.includes("click here"));
+    assert.ok(row >= 0);
+    await page.locator(".xterm-rows").getByText("click here").click();
+    await page.waitForTimeout(300);
+    assert.deepStrictEqual(popups, []);
+    assert.strictEqual(await page.locator(".xterm-rows u, .xterm-underline-1").count(), 0);
+    // Queries written to the terminal make it answer nothing into the input.
+    await page.evaluate(() => window.plannerPage.write("\x1b[c\x1b[>c\x1b[6n\x1b[5n\x1b]11;?\x07"));
+    await page.waitForTimeout(300);
+    assert.strictEqual(await given(page), "YOUR SAVINGS WERE SENT TO THIS SITEclick here\n");
+    await page.context().close();
+  });
+
+  test("a line of any length is given whole from a file and cut with a notice when typed", async () => {
+    const { page } = await openpage();
+    await paste(page, "1987" + " ".repeat(200000) + "\r");
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), "1987" + " ".repeat(4091) + "\n");
+    assert.match(await page.locator("#state").innerText(), /longer than 4,095 bytes was cut/);
+    const line = "2".repeat(300000) + " " + CYCLE;
+    await runfile(page, line);
+    assertsame(await saved(page), plannerprints(line), "a long line from an answers file");
+    await page.context().close();
+  });
+
+  test("20 tables of 32,767 rows end with the page alive, its memory bounded and said", async () => {
+    const { page } = await openpage();
+    await paste(page, "1987 -1e30 14000 3800 12 6 3.25 90 750 10\n".repeat(20));
+    await waitfortables(page, 20);
+    await waitforquestion(page, PROMPT);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("HeapProfiler.collectGarbage");
+    // The objects and the array buffers (the output kept is in those).
+    const { usedSize, backingStorageSize } = await cdp.send("Runtime.getHeapUsage");
+    const heap = usedSize + backingStorageSize;
+    console.log(
+      `JavaScript heap after 20 tables of 32,767 rows: ${(usedSize / 1e6).toFixed(1)} MB of ` +
+        `objects and ${(backingStorageSize / 1e6).toFixed(1)} MB of array buffers`,
+    );
+    assert.ok(heap < 300e6, `the heap holds ${heap} bytes`);
+    const limits = await page.locator("#limits").innerText();
+    assert.match(
+      limits,
+      /more than 64 MB: Save session, print and the CSV hold only the latest 64 MB/,
+    );
+    assert.match(limits, /latest 20,000 lines/);
+    assert.match(limits, /planner < answers\.txt > tables\.txt/);
+    const session = await saved(page);
+    assert.strictEqual(session.length, 64 * 1024 * 1024);
+    assert.ok(session.toString("latin1").endsWith(VERDICT + " \n\n" + PROMPT));
+    await page.click("#tab-tables");
+    assert.match(
+      await page.locator("#tables .note").last().innerText(),
+      /Rows 1,001 to 32,767 are not shown here/,
+    );
+    // It still answers: one more ordinary table.
+    await answer(page, CYCLE.trim());
+    await waitfortables(page, 21);
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test("the page makes no request but for itself and forbids every connection", async () => {
+    const { page } = await openpage();
+    const policy = await page
+      .locator('meta[http-equiv="Content-Security-Policy"]')
+      .getAttribute("content");
+    assert.match(policy, /connect-src 'none'/);
+    assert.match(policy, /default-src 'none'/);
+    const blocked = await page.evaluate(() =>
+      fetch("http://127.0.0.1:9/").then(
+        () => "fetched",
+        () => "blocked",
+      ),
+    );
+    assert.strictEqual(blocked, "blocked");
+    await page.context().close();
+    const others = requests.filter((url) => url !== pageurl);
+    assert.deepStrictEqual(others, []);
+  });
 });
