@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole test run, from a fresh Debian machine:
-#   0. installs what the machine lacks (apt-get, only for what is missing),
-#      then fails, naming it, if a tool is still missing: no test is skipped;
+#   0. installs what the machine lacks (apt-get, only for what is missing;
+#      for the arm64 libraries it first adds arm64 to dpkg's architectures,
+#      and says so), then fails, naming it, if a tool is still missing: no
+#      test is skipped;
 #   1. style: clang-format and shellcheck over the tree;
 #   2. g++ -O2, warnings as errors: unit tests, transcripts, the reference
 #      model, the differential test, hostile input, failing surroundings,
@@ -15,7 +17,8 @@
 #      transcripts and the differential test; for wasm32 also the page in
 #      headless Chromium;
 #   6. the release, built twice from two clones and compared bit for bit,
-#      then each artifact checked as a user meets it (tests/release_test.sh);
+#      then each artifact checked as a user meets it, the Debian packages by
+#      lintian and autopkgtest too (tests/release_test.sh);
 #   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed corpus.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
@@ -69,6 +72,11 @@ requirements=(
   "command -v em++|emscripten"
   "command -v chromium|chromium"
   "command -v dpkg-shlibdeps|dpkg-dev"
+  "command -v dh|debhelper"
+  "command -v autopkgtest|autopkgtest"
+  "installed crossbuild-essential-arm64|crossbuild-essential-arm64"
+  "installed libc6-dev:arm64|libc6-dev:arm64"
+  "installed libstdc++-12-dev:arm64|libstdc++-12-dev:arm64"
   "command -v lintian|lintian"
   "command -v mandoc|mandoc"
   "command -v man|man-db"
@@ -91,6 +99,12 @@ clang_runtime() {
   return $status
 }
 
+# installed PACKAGE: dpkg has PACKAGE (PACKAGE:ARCH for another
+# architecture's) installed.
+installed() {
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
+}
+
 # missing: the packages of the tools that are not there, one a line.
 missing() {
   local requirement
@@ -106,6 +120,16 @@ if [ ${#packages[@]} -gt 0 ]; then
   echo "installing: ${packages[*]}"
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  # Another architecture's packages (PACKAGE:ARCH) come through multiarch,
+  # once dpkg knows that architecture.
+  for arch in $(printf '%s\n' "${packages[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+      echo "this machine's dpkg now has the architecture $arch too (dpkg --add-architecture $arch):" \
+        "apt fetches its package lists, for its libraries; to undo, remove the $arch packages," \
+        "then dpkg --remove-architecture $arch"
+    fi
+  done
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${packages[@]}"
   mapfile -t packages < <(missing)
@@ -154,7 +178,7 @@ stage "npm packages of the page, as package-lock.json pins them"
 stage "style: clang-format, shellcheck, prettier and eslint"
 mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')
 (cd "$top" && clang-format --dry-run -Werror "${sources[@]}")
-mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run)
+mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run debian/tests/transcripts)
 (cd "$top" && shellcheck "${scripts[@]}")
 mapfile -t javascript < <(cd "$top" && git ls-files '*.js')
 (cd "$top" && web/node_modules/.bin/prettier --check --log-level warn "${javascript[@]}")
