@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The whole test run, from a fresh Debian machine:
-#   0. installs what the machine lacks (apt-get, only for what is missing),
-#      then fails, naming it, if a tool is still missing: no test is skipped
-#      (every build is configured with PLANNER_REQUIRE_ALL_TESTS, so a test
-#      whose tool is missing fails the configuration);
+#   0. installs what the machine lacks (apt-get, only for what is missing;
+#      for another architecture's libraries, such as the arm64 ones the
+#      Debian package is cross-built with, it first adds that architecture
+#      to dpkg's, and says so), then fails, naming it, if a tool is still
+#      missing: no test is skipped (every build is configured with
+#      PLANNER_REQUIRE_ALL_TESTS, so a test whose tool is missing fails the
+#      configuration);
 #   1. style: clang-format, shellcheck, prettier and eslint, black and flake8;
 #   2. g++ -O2, warnings as errors: unit tests, transcripts, the reference
 #      model, the differential test, hostile input, failing surroundings,
@@ -18,7 +21,8 @@
 #      differential test; for wasm32 also the node host's failing streams and
 #      the page in headless Chromium;
 #   6. the release, built twice from two clones and compared bit for bit,
-#      then each artifact checked as a user meets it (tests/release_test.sh);
+#      then each artifact checked as a user meets it, the Debian packages by
+#      lintian and autopkgtest too (tests/release_test.sh);
 #   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed
 #      corpus, which then takes in what the run newly covered.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
@@ -67,6 +71,8 @@ requirements=(
   command node nodejs
   command npm npm
   command dpkg-shlibdeps dpkg-dev
+  command dh debhelper
+  command autopkgtest autopkgtest
   command lintian lintian
   command mandoc mandoc
   command man man-db
@@ -120,6 +126,16 @@ if [ ${#packages[@]} -gt 0 ]; then
   echo "installing: ${packages[*]}"
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  # Another architecture's packages (PACKAGE:ARCH) come through multiarch,
+  # once dpkg knows that architecture.
+  for arch in $(printf '%s\n' "${packages[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${sudo[@]}" dpkg --add-architecture "$arch"
+      echo "this machine's dpkg now has the architecture $arch too (dpkg --add-architecture $arch):" \
+        "apt fetches its package lists, for its libraries; to undo, remove the $arch packages," \
+        "then dpkg --remove-architecture $arch"
+    fi
+  done
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${packages[@]}"
   mapfile -t packages < <(missing)
@@ -151,7 +167,7 @@ stage "npm packages of the page, as package-lock.json pins them"
 stage "style: clang-format, shellcheck, prettier, eslint, black and flake8"
 mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')
 (cd "$top" && clang-format --dry-run -Werror "${sources[@]}")
-mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run)
+mapfile -t scripts < <(cd "$top" && git ls-files '*.sh' .ci/run debian/tests/transcripts)
 (cd "$top" && shellcheck -x "${scripts[@]}")
 mapfile -t javascript < <(cd "$top" && git ls-files '*.js')
 (cd "$top" && web/node_modules/.bin/prettier --check --log-level warn "${javascript[@]}")

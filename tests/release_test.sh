@@ -2,17 +2,23 @@
 # The release, built twice and taken apart: two clones of the repository in
 # different folders run tools/release.sh at different times, with different
 # umasks, time zones and locales, and must give the same SHA256SUMS (when
-# they do not, diffoscope says what differs). Then every artifact of the
-# first is checked as a user would meet it, each platform's under its runner
-# (cmake/platforms.txt):
+# they do not, diffoscope says what differs). The second skips the Debian
+# package's own tests (DEB_BUILD_OPTIONS=nocheck), which must not change a
+# byte of it. Then every artifact of the first is checked as a user would
+# meet it, each platform's under its runner (cmake/platforms.txt):
 #   - sha256sum -c SHA256SUMS passes;
 #   - each static program is statically linked (file says so) and prints a
 #     transcript with no library at hand: the native one after chroot into a
 #     folder that holds nothing else, the others under their runner (qemu-user
 #     without -L);
 #   - the Windows zip's planner.exe prints a transcript under its runner, Wine;
-#   - each .deb passes lintian with no error and no warning, and unpacked,
-#     prints a transcript;
+#   - the Debian source package holds the committed tree and nothing else,
+#     and keeps what a build leaves in a checkout out; lintian --pedantic
+#     finds nothing in it, the .debs and the builds' .changes; each .deb's
+#     dependencies name the packages of its own architecture and its
+#     changelog the commit; unpacked, each prints a transcript, and
+#     autopkgtest passes against the native one, installed on this machine
+#     (the null runner; it is removed again afterwards);
 #   - every program is hardened, as its headers show: a static-pie program
 #     is position independent with read-only relocations bound at start-up,
 #     a static one has read-only relocations, a packaged one passes
@@ -51,9 +57,10 @@ echo "release, first build"
   exit 1
 }
 sleep 1 # another second: a time that leaks into an artifact shows
-echo "release, second build: another folder, umask 077, another time zone and locale"
+echo "release, second build: another folder, umask 077, another time zone and locale, nocheck"
 (umask 077 && cd "$folder/second/somewhere/else/planner" &&
-  TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=de_DE.UTF-8 bash tools/release.sh "$folder/second/dist") \
+  TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=de_DE.UTF-8 DEB_BUILD_OPTIONS=nocheck \
+    bash tools/release.sh "$folder/second/dist") \
   >"$folder/second.log" 2>&1 || {
   cat "$folder/second.log"
   exit 1
@@ -209,24 +216,103 @@ while read -r platform arch _; do
     "$unpacked/windows-$arch/$name/planner.exe"
 done < <(releases zip)
 
-while read -r platform arch _; do
-  package=$dist/planner_${version}_$arch.deb
-  findings=$(lintian "$package" 2>&1 | grep -E '^[EW]: ' || true)
-  if [ -n "$findings" ]; then
-    fail "lintian on $(basename "$package"):"
-    echo "$findings"
+# debian_source: the source package holds the committed tree and nothing
+# else (dpkg-source leaves the .gitignore files out); built again in a
+# checkout where a developer has built and run everything, it still does.
+debian_source() {
+  local listed expected checkout=$folder/checkout leak
+  expected=$(git -C "$repository" ls-tree -r --name-only HEAD | grep -v -E '(^|/)\.gitignore$')
+  listed=$(tar -tJf "$dist/planner_$version.tar.xz" | sed -e 's|^[^/]*/||' -e '/\/$/d' -e '/^$/d')
+  if [ "$(sort <<<"$expected")" = "$(sort <<<"$listed")" ]; then
+    echo "ok: planner_$version.tar.xz holds the committed tree"
   else
-    echo "ok: lintian finds no error and no warning in $(basename "$package")"
+    fail "planner_$version.tar.xz is not the committed tree (< committed, > in the package):"
+    diff <(sort <<<"$expected") <(sort <<<"$listed") | grep '^[<>]' | head -20 || true
   fi
-  dpkg-deb -x "$package" "$unpacked/deb-$arch"
-  for file in usr/share/man/man1/planner.1.gz usr/share/doc/planner/copyright \
-    usr/share/doc/planner/changelog.gz; do
-    [ -f "$unpacked/deb-$arch/$file" ] || fail "$(basename "$package") has no $file"
+  mkdir -p "$checkout"
+  dpkg-source -x "$dist/planner_$version.dsc" "$checkout/planner" >/dev/null 2>&1
+  for leak in .git build build-wasm obj-x86_64-linux-gnu dist web/node_modules/uplot .cache; do
+    mkdir -p "$checkout/planner/$leak"
+    echo leak >"$checkout/planner/$leak/leak"
   done
-  dpkg-deb -f "$package" Depends | grep -q 'libc6 (>= ' || fail "$(basename "$package"): no versioned Depends"
-  hardened "$(basename "$package")" "$unpacked/deb-$arch/usr/bin/planner" packaged
+  echo leak >"$checkout/planner/compile_commands.json"
+  (cd "$checkout" && dpkg-source -b planner >/dev/null 2>&1)
+  leak=$(tar -tJf "$checkout/planner_$version.tar.xz" | grep -E '/leak$|compile_commands' || true)
+  if [ -n "$leak" ]; then
+    fail "a source package built in a checkout takes in what builds left there:"
+    echo "$leak"
+  else
+    echo "ok: a source package built in a checkout leaves out its build folders and npm packages"
+  fi
+}
+
+# debian_lintian: lintian --pedantic on the source package, the .debs and
+# the builds' .changes finds no error, no warning and no pedantic tag.
+debian_lintian() {
+  local report
+  report=$(cd "$dist" && { lintian --pedantic --display-info --show-overrides \
+    "planner_$version.dsc" planner_"$version"_*.deb upload/*.changes 2>&1 || true; })
+  report=$(grep -v '^running with root privileges' <<<"$report" || true)
+  [ -z "$report" ] || echo "$report"
+  if grep -qE '^[EWP]: ' <<<"$report"; then
+    fail "lintian --pedantic finds errors, warnings or pedantic tags"
+  else
+    echo "ok: lintian --pedantic finds no error, no warning and no pedantic tag"
+  fi
+}
+
+# debian_package ARCH: the .deb's files, its dependencies (worked out for
+# ARCH: no cross package among them) and the commit in its changelog.
+debian_package() {
+  local arch=$1 package depends
+  package=planner_${version}_$arch.deb
+  dpkg-deb -x "$dist/$package" "$unpacked/deb-$arch"
+  for file in usr/bin/planner usr/share/man/man1/planner.1.gz usr/share/doc/planner/copyright \
+    usr/share/doc/planner/changelog.gz; do
+    [ -f "$unpacked/deb-$arch/$file" ] || fail "$package has no $file"
+  done
+  depends=$(dpkg-deb -f "$dist/$package" Depends)
+  echo "$package: Depends: $depends"
+  case $depends in
+    *-cross* | *:"$arch"*) fail "$package depends on packages that are not $arch's: $depends" ;;
+    *"libc6 (>= "*) ;;
+    *) fail "$package: no versioned dependency on libc6" ;;
+  esac
+  zcat "$unpacked/deb-$arch/usr/share/doc/planner/changelog.gz" | grep -q "commit $commit\." ||
+    fail "the changelog of $package does not name the commit $commit"
+}
+
+# debian_autopkgtest ARCH: debian/tests against the package for ARCH, the
+# machine's own, which the null runner installs on this machine; it is
+# removed again afterwards.
+debian_autopkgtest() {
+  local arch=$1 sudo=() status=0 log=$folder/autopkgtest.log
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(dpkg-query -W -f='${db:Status-Status}' planner 2>/dev/null)" = installed ]; then
+    fail "planner is installed on this machine, and autopkgtest would replace it: apt remove planner"
+    return
+  fi
+  "${sudo[@]}" autopkgtest --no-built-binaries "$dist/planner_${version}_$arch.deb" \
+    "$dist/planner_$version.dsc" -- null >"$log" 2>&1 || status=$?
+  "${sudo[@]}" dpkg --remove planner >/dev/null 2>&1 || true
+  if [ "$status" -eq 0 ]; then
+    echo "ok: autopkgtest passes against planner_${version}_$arch.deb:"
+    sed -n '/@@@@ summary$/,/^autopkgtest \[/p' "$log" | sed -e '1d' -e '$d'
+  else
+    tail -40 "$log"
+    fail "autopkgtest ended with status $status"
+  fi
+}
+
+commit=$(git -C "$repository" rev-parse --short=12 HEAD)
+debian_source
+debian_lintian
+while read -r platform arch _; do
+  debian_package "$arch"
+  hardened "planner_${version}_$arch.deb" "$unpacked/deb-$arch/usr/bin/planner" packaged
   if [ "$platform" = native ]; then
     transcript suggested_with_model "$unpacked/deb-$arch/usr/bin/planner"
+    debian_autopkgtest "$arch"
   else
     # shellcheck disable=SC2046 # the runner's words
     transcript suggested_with_model $(runner "$platform") -L "/usr/$platform" \

@@ -6,7 +6,7 @@
 #   platforms            the names of every platform of cmake/platforms.txt,
 #                        one a line
 #   platform_field NAME FIELD
-#                        the field (packages, runner or release) of the
+#                        the field (runner, release or packages) of the
 #                        platform NAME, "-" when it has none
 #   releases KIND        "NAME ARCH HOW" for every release item KIND:ARCH:HOW
 #                        (tar, zip, deb; for page "NAME - -"; HOW is "-" when
@@ -26,7 +26,7 @@ platforms() {
 
 platform_field() {
   awk -v name="$1" -v field="$2" '
-    BEGIN { columns["packages"] = 2; columns["runner"] = 3; columns["release"] = 4 }
+    BEGIN { columns["runner"] = 2; columns["release"] = 3; columns["packages"] = 4 }
     !/^#/ && $1 == name { print $(columns[field]); found = 1 }
     END { if (!found) exit 1 }' "$platforms_table"
 }
@@ -34,7 +34,7 @@ platform_field() {
 releases() {
   awk -v kind="$1" '
     !/^#/ && NF {
-      count = split($4, items, ",")
+      count = split($3, items, ",")
       for (i = 1; i <= count; i++) {
         split(items[i], parts, ":")
         if (parts[1] == kind) print $1, (parts[2] == "" ? "-" : parts[2]), (parts[3] == "" ? "-" : parts[3])

@@ -4,15 +4,19 @@
 #   planner-VERSION-linux-{x86_64,aarch64,armhf}.tar.gz  static programs
 #   planner-VERSION-windows-x86_64.zip                    planner.exe
 #   planner_VERSION_{amd64,arm64}.deb                     Debian packages
+#   planner_VERSION.dsc, planner_VERSION.tar.xz           their source package
 #   planner-VERSION.html                                  the browser page
 #   planner-VERSION-source.tar.gz                         the sources
 #   SHA256SUMS
-# Which platform ships as what is the release column of cmake/platforms.txt.
-# Every artifact is a function of the commit alone: times come from the
-# commit (SOURCE_DATE_EPOCH), no path of the build folders reaches an
-# artifact, archives are sorted and owned by 0, and the umask, the time zone
-# and the locale of the caller play no part. The version is project()'s in
-# CMakeLists.txt.
+# and in DIR/upload, for an archive, the Debian builds' .changes files with
+# what they list (not part of the release: a .buildinfo holds the build's
+# date). Which platform ships as what is the release column of
+# cmake/platforms.txt. Every artifact is a function of the commit alone: times come from
+# the commit (SOURCE_DATE_EPOCH; the Debian packages' from debian/changelog,
+# as in any rebuild of the source package), no path of the build folders
+# reaches an artifact, archives are sorted and owned by 0, and the umask,
+# the time zone and the locale of the caller play no part. The version is
+# project()'s in CMakeLists.txt.
 #
 #   bash tools/release.sh [DIR]
 set -euo pipefail
@@ -34,7 +38,6 @@ version=$(project_version)
   echo "release.sh: no VERSION in project() of CMakeLists.txt" >&2
   exit 1
 }
-maintainer="the planner authors <planner@example.org>"
 name=planner-$version
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/planner-release.XXXXXX")
@@ -146,91 +149,60 @@ windows_zip() {
   python3 "$src/tools/archive.py" zip "$folder" "$dist/$name-windows-$arch.zip"
 }
 
-# shlibdeps BINARY [ARGUMENTS...]: the Depends that dpkg-shlibdeps works out
-# for BINARY from the libraries it needs and the symbols it takes from them.
-shlibdeps() {
-  local binary=$1 probe
-  shift
-  probe=$(mktemp -d "$work/shlibdeps.XXXXXX")
-  mkdir -p "$probe/debian"
-  printf 'Source: planner\n\nPackage: planner\nArchitecture: any\n' >"$probe/debian/control"
-  (cd "$probe" && dpkg-shlibdeps -O "$@" -e"$binary" 2>/dev/null) | sed -n 's/^shlibs:Depends=//p'
-}
-
-# packagesof DEPENDS: the package names, one a line, sorted.
-packagesof() { tr ',' '\n' <<<"$1" | sed -e 's/^ *//' -e 's/ .*//' | sort; }
-
-# versionof PACKAGE DEPENDS: the version PACKAGE is required at, if any.
-versionof() {
-  tr ',' '\n' <<<"$2" | sed -n "s/^ *$1 (>= \(.*\))\$/\1/p"
-}
-
-# cross_dependencies ARCH PLATFORM BINARY NATIVE: the Depends of a package for
-# ARCH, built for PLATFORM, whose native package depends on NATIVE. The cross
-# libraries are not registered with dpkg as packages of ARCH: dpkg-shlibdeps
-# reads them through the files of their cross packages (libc6-arm64-cross
-# and the like), which name the packages but not always a version. So the
-# same packages are required as natively (the same sources, compiler and C
-# library), each at the higher of the two versions found.
-cross_dependencies() {
-  local arch=$1 platform=$2 binary=$3 native=$4
-  local cross package version crossversion result=()
-  cross=$(DEB_HOST_ARCH=$arch shlibdeps "$binary" -l"/usr/$platform/lib" |
-    sed -e "s/:$arch//g" -e "s/-$arch-cross//g")
-  if [ "$(packagesof "$cross")" != "$(packagesof "$native")" ]; then
-    echo "release.sh: the $arch program needs other packages than the native one: $cross" >&2
+# debian_build FOLDER LOG ARGUMENTS...: dpkg-buildpackage -us -uc ARGUMENTS in
+# FOLDER, its output in LOG (and shown if it fails). The package's times come
+# from its debian/changelog, as in any rebuild of the source package.
+debian_build() {
+  local folder=$1 log=$2
+  shift 2
+  (cd "$folder" && env -u SOURCE_DATE_EPOCH \
+    DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" \
+    dpkg-buildpackage -us -uc "$@") >"$log" 2>&1 || {
+    cat "$log"
     exit 1
-  fi
-  while read -r package; do
-    version=$(versionof "$package" "$native")
-    crossversion=$(versionof "$package" "$cross")
-    if [ -n "$crossversion" ] && dpkg --compare-versions "$crossversion" gt "$version"; then
-      version=$crossversion
-    fi
-    result+=("$package (>= $version)")
-  done < <(packagesof "$cross")
-  local joined
-  joined=$(printf '%s, ' "${result[@]}")
-  echo "${joined%, }"
+  }
 }
 
-# debian_package PLATFORM ARCH [NATIVE_DEPENDS]: planner_VERSION_ARCH.deb,
-# built for PLATFORM with Debian's hardening flags. A cross-built package's
-# dependencies follow NATIVE_DEPENDS, those of the native package.
-debian_package() {
-  local platform=$1 arch=$2 native=${3:-}
-  step "planner_${version}_$arch.deb"
-  # shellcheck disable=SC2046 # no arguments at all for the native compiler
-  build "deb-build-$arch" planner $(toolchain "$platform") -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_CXX_FLAGS="$(debian_flags "$platform" CPPFLAGS) $(debian_flags "$platform" CXXFLAGS) $prefixmap" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags "$platform" LDFLAGS)"
-  local tree=$work/deb-$arch
-  local docs=$tree/usr/share/doc/planner
-  mkdir -p "$tree/DEBIAN" "$tree/usr/bin" "$tree/usr/share/man/man1" "$docs"
-  install -m 0755 "$work/deb-build-$arch/planner" "$tree/usr/bin/planner"
-  "$(tool "deb-build-$arch" STRIP)" --remove-section=.comment --remove-section=.note \
-    --strip-unneeded "$tree/usr/bin/planner"
-  gzip -9n <"$src/doc/planner.1" >"$tree/usr/share/man/man1/planner.1.gz"
-  install -m 0644 "$src/tools/debian/copyright" "$docs/copyright"
-  sed -e "s/@VERSION@/$version/g" -e "s/@COMMIT@/$commit/" -e "s/@MAINTAINER@/$maintainer/" \
-    -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/" "$src/tools/debian/changelog" |
-    gzip -9n >"$docs/changelog.gz"
-  local depends
-  if [ "$platform" = native ]; then
-    depends=$(shlibdeps "$tree/usr/bin/planner")
-  else
-    depends=$(cross_dependencies "$arch" "$platform" "$tree/usr/bin/planner" "$native")
-  fi
-  local size
-  size=$(du -k -s --apparent-size "$tree/usr" | cut -f1)
-  sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@MAINTAINER@/$maintainer/" \
-    -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
-    "$src/tools/debian/control" >"$tree/DEBIAN/control"
-  (cd "$tree" && find usr -type f | sort | xargs md5sum >DEBIAN/md5sums)
-  chmod 0644 "$tree/DEBIAN/control" "$tree/DEBIAN/md5sums"
-  find "$tree" -type d -exec chmod 0755 {} +
-  find "$tree" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  dpkg-deb --root-owner-group -Zxz --build "$tree" "$dist/planner_${version}_$arch.deb" >/dev/null
+# debian_packages ARCH...: the Debian source package planner_VERSION.dsc with
+# its .tar.xz and, built from it as Debian's build daemons build, the binary
+# package planner_VERSION_ARCH.deb for each ARCH: natively for the machine's
+# own architecture, with the unit tests and transcripts (unless
+# DEB_BUILD_OPTIONS holds nocheck), and cross-built with the cross and nocheck
+# profiles for any other. debhelper does the work: the flags, stripping, the
+# dependencies (dpkg-shlibdeps, from the symbols files of the libraries of
+# the package's architecture) and the packing. The source package's changelog
+# names the commit. Into $dist, and into $dist/upload what an archive takes:
+# the same files with each build's .changes and .buildinfo and debug symbols.
+debian_packages() {
+  local folder=$work/debian native arch tree
+  native=$(dpkg-architecture -qDEB_BUILD_ARCH)
+  mkdir -p "$folder/upload"
+  git -C "$top" -c tar.umask=0022 archive --format=tar --prefix="planner-$version/" HEAD |
+    tar -x -C "$folder"
+  perl -0pi -e "s/\n\n -- /\n  * Built from commit $commit.\n\n -- /" \
+    "$folder/planner-$version/debian/changelog"
+  step "planner_$version.dsc"
+  debian_build "$folder/planner-$version" "$folder/source.log" -S
+  for arch in "$@"; do
+    step "planner_${version}_$arch.deb"
+    tree=$folder/$arch/planner-$version
+    mkdir -p "$folder/$arch"
+    dpkg-source -x "$folder/planner_$version.dsc" "$tree" >"$folder/$arch.log" 2>&1 || {
+      cat "$folder/$arch.log"
+      exit 1
+    }
+    if [ "$arch" = "$native" ]; then
+      debian_build "$tree" "$folder/$arch.log" -b
+    else
+      DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
+        debian_build "$tree" "$folder/$arch.log" -b -a"$arch" -Pcross,nocheck
+    fi
+    cp "$folder/$arch/planner_${version}_$arch.deb" "$dist/"
+    cp "$folder/$arch"/*.deb "$folder/$arch"/*.changes "$folder/$arch"/*.buildinfo "$folder/upload/"
+  done
+  cp "$folder/planner_$version.dsc" "$folder/planner_$version.tar.xz" "$dist/"
+  cp "$folder/planner_$version"[._]* "$folder/upload/"
+  mv "$folder/upload" "$dist/upload"
 }
 
 # browser_page PLATFORM: the page, planner-VERSION.html.
@@ -248,15 +220,8 @@ done < <(releases tar)
 while read -r platform arch _; do
   windows_zip "$platform" "$arch"
 done < <(releases zip)
-# The native package first: a cross-built one's dependencies follow its.
-native_package=
-while read -r platform arch _; do
-  debian_package "$platform" "$arch"
-  native_package=$dist/planner_${version}_$arch.deb
-done < <(releases deb | grep '^native ')
-while read -r platform arch _; do
-  debian_package "$platform" "$arch" "$(dpkg-deb -f "$native_package" Depends)"
-done < <(releases deb | grep -v '^native ')
+# shellcheck disable=SC2046 # one architecture a word
+debian_packages $(releases deb | awk '{print $2}')
 while read -r platform _ _; do
   browser_page "$platform"
 done < <(releases page)
