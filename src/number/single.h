@@ -26,14 +26,12 @@ namespace planner {
 // single of their sign; NaN stays NaN. Inline: every store of a field narrows.
 inline float narrow(double value) {
   constexpr float kLargest = std::numeric_limits<float>::max();
-  if (std::isnan(value)) {
-    return std::numeric_limits<float>::quiet_NaN();
-  }
-  if (value > kLargest) {
-    return kLargest;
-  }
-  if (value < -kLargest) {
-    return -kLargest;
+  // One test for both ends of the range and NaN, which fails every comparison.
+  if (!(std::fabs(value) <= kLargest)) {
+    if (std::isnan(value)) {
+      return std::numeric_limits<float>::quiet_NaN();
+    }
+    return value > 0 ? kLargest : -kLargest;
   }
   // The conversion rounds to nearest. When it went past, the single one step
   // nearer zero is the one below in magnitude, and a single's magnitude
