@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <cstring>
+
 #include "number/decimal.h"
 #include "platform/platform.h"
 
@@ -67,7 +69,7 @@ Answer read_number(std::streambuf& in, double* value) {
 }
 
 Console::Console(std::istream& in, std::ostream& out, std::chrono::milliseconds pause)
-    : in_(in), out_(out), pause_(pause) {}
+    : in_(in), out_(out), pause_(pause), hold_(new char[kHoldSize]) {}
 
 Console::~Console() {
   // The end of a run flushes on its own and reports a failure; a destructor
@@ -78,6 +80,18 @@ Console::~Console() {
     } catch (const StreamError&) {
     }
   }
+}
+
+void Console::print(std::string_view text) {
+  if (text.size() > kHoldSize - held_) {
+    drain();
+    if (text.size() > kHoldSize) {
+      hand_on(text.data(), text.size());
+      return;
+    }
+  }
+  std::memcpy(hold_.get() + held_, text.data(), text.size());
+  held_ += text.size();
 }
 
 Answer Console::read(double* value) {
@@ -123,20 +137,23 @@ void Console::pause() {
 }
 
 void Console::drain() {
-  if (held_.empty()) {
-    return;
+  if (held_ > 0) {
+    hand_on(hold_.get(), held_);
+    held_ = 0;
   }
+}
+
+void Console::hand_on(const char* text, std::size_t size) {
   std::streambuf* buffer = out_.rdbuf();
-  const auto size = static_cast<std::streamsize>(held_.size());
+  const auto count = static_cast<std::streamsize>(size);
   try {
-    if (buffer == nullptr || buffer->sputn(held_.data(), size) != size) {
+    if (buffer == nullptr || buffer->sputn(text, count) != count) {
       output_failed();
     }
   } catch (const StreamError&) {
     failed_ = true;
     throw;
   }
-  held_.clear();
 }
 
 void Console::output_failed() {

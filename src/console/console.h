@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -49,15 +50,21 @@ class Console {
   Console& operator=(const Console&) = delete;
   ~Console();
 
-  // Prints `format` (see append_format) with the values, widened to double.
-  template <typename... Values>
-  void print(std::string_view format, Values... values) {
-    const double list[] = {static_cast<double>(values)..., 0.0};
-    append_format(held_, format, list, sizeof...(values));
-    if (held_.size() >= kHoldLimit) {
-      drain();
-    }
+  // Prints `format` with `values`, one for each of its conversions, each
+  // widened to double:
+  //
+  //   constexpr Format<2> kMoney("%7.0f %7.0f ");
+  //   console.print(kMoney, state.earnint, state.annualsav);
+  template <std::size_t kConversions, typename... Values>
+  void print(const Format<kConversions>& format, Values... values) {
+    static_assert(sizeof...(Values) == kConversions, "one value for each conversion of the format");
+    const double list[] = {static_cast<double>(values)...};
+    char* const at = room_for(format.room());
+    held_ = static_cast<std::size_t>(format.write(at, list) - hold_.get());
   }
+
+  // Prints `text` as it stands, a '%' as any other character.
+  void print(std::string_view text);
 
   // Reads one answer (see read_number), writing out everything printed first
   // whenever it has to wait for the input. Unreadable text is dropped with
@@ -76,10 +83,24 @@ class Console {
   int pauses() const { return pauses_; }
 
  private:
-  static constexpr std::size_t kHoldLimit = 16384;
+  // What the console holds before it hands it on: a few hundred cycles'
+  // text of a scripted run, in a few writes.
+  static constexpr std::size_t kHoldSize = 65536;
+  static_assert(kHoldSize >= kMostFormatRoom, "every format fits in an empty hold");
+
+  // Where `size` bytes can be written in the hold, handing on what it holds
+  // first when they would not fit.
+  char* room_for(std::size_t size) {
+    if (kHoldSize - held_ < size) {
+      drain();
+    }
+    return hold_.get() + held_;
+  }
 
   // Hands the held text to the output stream without flushing it.
   void drain();
+  // Hands `size` bytes at `text` to the output stream.
+  void hand_on(const char* text, std::size_t size);
   [[noreturn]] void output_failed();
 
   std::istream& in_;
@@ -87,7 +108,8 @@ class Console {
   std::chrono::milliseconds pause_;
   int pauses_ = 0;
   bool failed_ = false;
-  std::string held_;
+  std::unique_ptr<char[]> hold_;
+  std::size_t held_ = 0;  // bytes of hold_ in use
 };
 
 }  // namespace planner

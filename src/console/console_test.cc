@@ -142,6 +142,10 @@ TEST(ReaderTest, LeavesUnreadableTextForTheCaller) {
   EXPECT_EQ(in.sgetc(), 'a');
 }
 
+constexpr Format<1> kYear("Starting year (%4.0f) :");
+constexpr Format<1> kAge("How old are you? (%3.0f years) :");
+constexpr Format<1> kSaved("How much have you already saved? $(%6.0f) :");
+
 TEST(ConsoleTest, ConsumesAtLeastOneCharacterUnlessAtTheEnd) {
   for (int byte = 0; byte < 256; ++byte) {
     const std::string input(1, static_cast<char>(byte));
@@ -162,7 +166,7 @@ TEST(ConsoleTest, PromptIsWrittenOutBeforeTheRead) {
   WatchedInput input("31\n", out);
   std::istream in(&input);
   Console console(in, out);
-  console.print("How old are you? (%3.0f years) :", 31.0);
+  console.print(kAge, 31.0);
   EXPECT_EQ(out.str(), "");  // held until the program waits
   double value = 0;
   ASSERT_EQ(console.read(&value), Answer::kNumber);
@@ -174,12 +178,15 @@ TEST(ConsoleTest, LongOutputIsHandedOnBeforeItGrowsLarge) {
   std::ostringstream out;
   std::istringstream in;
   Console console(in, out);
-  for (int row = 0; row < 3000; ++row) {
-    console.print("%7.0f\n", static_cast<double>(row));
+  static constexpr Format<1> kRow("%7.0f\n");
+  for (int row = 0; row < 10000; ++row) {
+    console.print(kRow, row);
   }
   EXPECT_GT(out.str().size(), 0u);
+  EXPECT_LT(out.str().size(), 80000u);
   console.flush();
-  EXPECT_EQ(out.str().size(), 24000u);
+  EXPECT_EQ(out.str().size(), 80000u);
+  EXPECT_EQ(out.str().substr(79992), "   9999\n");
 }
 
 // Output that takes `room` bytes and then fails, as a full disk does.
@@ -213,7 +220,7 @@ TEST(ConsoleTest, OutputThatFailsEndsTheRunAtOnce) {
   std::ostream out(&full);
   std::istringstream in("1 2 3\n");
   Console console(in, out);
-  console.print("What interest do your savings earn? (%3.0f)%% :", 12.0);
+  console.print(Format<1>("What interest do your savings earn? (%3.0f)%% :"), 12.0);
   try {
     console.flush();
     FAIL() << "a failed write went unnoticed";
@@ -237,11 +244,11 @@ TEST(ConsoleTest, PromptIsWrittenOutWhenTheReadMustWait) {
   std::istream in(&input);
   Console console(in, out);
   double value = 0;
-  console.print("Starting year (%4.0f) :", 1987.0);
+  console.print(kYear, 1987.0);
   ASSERT_EQ(console.read(&value), Answer::kNumber);
-  console.print("How old are you? (%3.0f years) :", 31.0);
+  console.print(kAge, 31.0);
   ASSERT_EQ(console.read(&value), Answer::kNumber);
-  console.print("How much have you already saved? $(%6.0f) :", 14000.0);
+  console.print(kSaved, 14000.0);
   ASSERT_EQ(console.read(&value), Answer::kEnd);
   EXPECT_EQ(input.seen, (std::vector<std::string>{
                             "Starting year (1987) :",
