@@ -4,16 +4,13 @@
 
 #include <chrono>
 #include <cstddef>
-#include <istream>
 #include <memory>
-#include <ostream>
-#include <streambuf>
-#include <string>
 #include <string_view>
 
 #include "number/decimal.h"
 #include "number/format.h"
 #include "platform/platform.h"
+#include "platform/stream.h"
 
 namespace planner {
 
@@ -31,7 +28,7 @@ enum class Answer {
 // number stays unread. On kNumber stores in `value` the answer's value
 // rounded toward zero to single precision (see decimal_to_single). On
 // kNoNumber nothing but the white space has been consumed.
-Answer read_number(std::streambuf& in, double* value);
+Answer read_number(Input& in, double* value);
 
 // Text out and answers in, over streams passed in. Output is held in the
 // console and written out whenever the program is about to wait: before a
@@ -44,8 +41,7 @@ Answer read_number(std::streambuf& in, double* value);
 class Console {
  public:
   // `pause` is how long each pause lasts: with zero, pauses only count.
-  Console(std::istream& in, std::ostream& out,
-          std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+  Console(Input& in, Output& out, std::chrono::milliseconds pause = std::chrono::milliseconds(0));
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console();
@@ -103,8 +99,8 @@ class Console {
   void hand_on(const char* text, std::size_t size);
   [[noreturn]] void output_failed();
 
-  std::istream& in_;
-  std::ostream& out_;
+  Input& in_;
+  Output& out_;
   std::chrono::milliseconds pause_;
   int pauses_ = 0;
   bool failed_ = false;

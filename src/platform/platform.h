@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
+
+#include "platform/stream.h"
 
 namespace planner {
 
@@ -45,9 +46,9 @@ void sleep(std::chrono::milliseconds duration);
 // Standard input, read with the system's own calls: an interrupted read is
 // retried, a non-blocking one that has nothing yet is waited on, the end is
 // the end, and any other failure throws StreamError.
-class StandardInput : public std::streambuf {
+class StandardInput : public Input {
  protected:
-  int_type underflow() override;
+  bool fill() override;
 
  private:
   char buffer_[4096];
@@ -56,12 +57,10 @@ class StandardInput : public std::streambuf {
 // Standard output, written with the system's own calls, in text mode where
 // the system has one: an interrupted or partial write is continued, a
 // non-blocking one that is full is waited on, and any failure throws
-// StreamError, so nothing is ever dropped unnoticed.
-class StandardOutput : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* text, std::streamsize count) override;
-  int sync() override { return 0; }  // nothing is held here
+// StreamError, so nothing is ever dropped unnoticed. It holds nothing back.
+class StandardOutput : public Output {
+ public:
+  std::size_t write(const char* text, std::size_t size) override;
 };
 
 // A file opened for reading and kept open until the object goes.

@@ -80,23 +80,23 @@ void sleep(std::chrono::milliseconds duration) {
   emscripten_sleep(static_cast<unsigned>(duration.count()));
 }
 
-StandardInput::int_type StandardInput::underflow() {
+bool StandardInput::fill() {
   const int count = host_read(buffer_, sizeof buffer_);
   if (count < 0) {
     fail_reading(last_failure());
   }
   if (count == 0) {
-    return traits_type::eof();
+    return false;
   }
-  setg(buffer_, buffer_, buffer_ + count);
-  return traits_type::to_int_type(buffer_[0]);
+  hold(buffer_, buffer_ + count);
+  return true;
 }
 
-std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
-  if (host_write(text, static_cast<int>(count)) != 0) {
+std::size_t StandardOutput::write(const char* text, std::size_t size) {
+  if (host_write(text, static_cast<int>(size)) != 0) {
     fail_writing(last_failure());
   }
-  return count;
+  return size;
 }
 
 }  // namespace platform

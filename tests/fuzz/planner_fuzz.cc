@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/console.h"
@@ -48,20 +47,18 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 // The console always makes progress: it consumes a character or reports the end.
 void read_all(const std::string& input) {
-  std::istringstream in(input);
-  std::ostringstream out;
+  planner::StringInput in(input);
+  planner::StringOutput out;
   planner::Console console(in, out);
-  std::streambuf& buffer = *in.rdbuf();
   for (;;) {
-    const std::streamsize before = buffer.in_avail();
+    const std::size_t before = in.taken();
     double value = 0;
     const planner::Answer answer = console.read(&value);
     if (answer == planner::Answer::kEnd) {
-      require(buffer.in_avail() <= 0 || buffer.sgetc() == std::stringbuf::traits_type::eof(),
-              "end reported before the end of the input");
+      require(in.taken() == input.size(), "end reported before the end of the input");
       return;
     }
-    require(buffer.in_avail() < before, "an answer consumed nothing");
+    require(in.taken() > before, "an answer consumed nothing");
     require(answer != planner::Answer::kNumber || value == value, "a number read as NaN");
   }
 }
@@ -74,13 +71,12 @@ void read_exactly(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size && i < 40; ++i) {
     text += kAlphabet[data[i] % (sizeof kAlphabet - 1)];
   }
-  std::stringbuf in(text);
+  planner::StringInput in(text);
   double value = 0;
   if (planner::read_number(in, &value) != planner::Answer::kNumber) {
     return;
   }
-  const auto taken = static_cast<std::size_t>(in.pubseekoff(0, std::ios::cur, std::ios::in));
-  const float expected = planner::glibc_toward_zero(text.substr(0, taken));
+  const float expected = planner::glibc_toward_zero(text.substr(0, in.taken()));
   const auto read = static_cast<float>(value);
   require(std::memcmp(&read, &expected, sizeof read) == 0, "a decimal read inexactly");
 }
@@ -105,8 +101,8 @@ void format_exactly(const std::uint8_t* data, std::size_t size) {
 
 // A whole run ends, with status 0, and prints well-formed text.
 void run_all(const std::string& input, const std::filesystem::path& model) {
-  std::istringstream in(input);
-  std::ostringstream out;
+  planner::StringInput in(input);
+  planner::StringOutput out;
   int status = 1;
   {
     planner::PlanState state;
@@ -114,7 +110,7 @@ void run_all(const std::string& input, const std::filesystem::path& model) {
     status = planner::run(state, console, model);
   }
   require(status == 0, "the run did not end with status 0");
-  const std::string printed = out.str();
+  const std::string& printed = out.text;
   for (const char c : printed) {
     require(c == '\n' || (c >= ' ' && c <= '~'), "a character that is not printable");
   }
