@@ -463,6 +463,17 @@
     if (error && error.name === "ExitStatus") event.preventDefault();
   }
 
+  // The program's wasm, held in the page as base64: decoded by the browser
+  // where it can, else by atob and a plain loop, many times quicker than a
+  // mapping function called for every byte.
+  function frombase64(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
   function main() {
     window.addEventListener("error", quietexit);
     window.addEventListener("unhandledrejection", quietexit);
@@ -476,7 +487,7 @@
       theme: { background: "#10131a", foreground: "#e6e6e6", cursor: "#f0c674" },
     });
     session.terminal = term;
-    session.wasm = Uint8Array.from(atob($("planner-wasm").textContent), (c) => c.charCodeAt(0));
+    session.wasm = frombase64($("planner-wasm").textContent);
     term.open($("terminal"));
     fitrows();
     window.addEventListener("resize", () => {
