@@ -201,7 +201,7 @@ for target in i686-linux-gnu aarch64-linux-gnu arm-linux-gnueabihf s390x-linux-g
   configure "$builds/$target" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$target.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON
   if [ "$target" = wasm32-emscripten ]; then
-    require_tests "$builds/$target" unit_tests differential browser host_streams \
+    require_tests "$builds/$target" unit_tests differential browser page_size host_streams \
       piped_cycles_run_at_full_speed
   else
     require_tests "$builds/$target" unit_tests differential
