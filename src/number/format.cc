@@ -343,7 +343,8 @@ void append_fixed(std::string& out, double value, int width, int precision) {
       {0, 0, 0, static_cast<std::int16_t>(std::clamp(precision, 0, kMaxPrecision))},
       {0, 0, 0, 0},
   };
-  char field[fixed_room(0, kMaxPrecision)];
+  // As a format of one conversion and no literal text would ask for.
+  char field[fixed_room(0, kMaxPrecision) + 2 * kBlock];
   const char* const end = write_format(field, kBlanks, pieces, 1, &value);
   const auto size = static_cast<std::size_t>(end - field);
   if (width > 0 && size < static_cast<std::size_t>(width)) {
