@@ -79,8 +79,9 @@ class Console {
   int pauses() const { return pauses_; }
 
  private:
-  // What the console holds before it hands it on: a few hundred cycles'
-  // text of a scripted run, in a few writes.
+  // What the console holds before it hands it on: some eighteen cycles of a
+  // scripted run, so that a file of answers costs a few writes a hundred
+  // cycles.
   static constexpr std::size_t kHoldSize = 65536;
   static_assert(kHoldSize >= kMostFormatRoom, "every format fits in an empty hold");
 

@@ -94,6 +94,11 @@ const FormatCase kFormatCases[] = {
     {"%.1f", -0.25, "-0.2"},
     {"%.3f", 0.0625, "0.062"},
     {"%.4f", 0.00005, "0.0001"},  // just above the halfway point, in binary
+    // A minus sign on the field's first character, and one past it.
+    {"%3.0f", -12, "-12"},
+    {"%5.2f", -3.25, "-3.25"},
+    {"%2.0f", -12, "-12"},
+    {"%5.2f", -13.25, "-13.25"},
     // Padding wider than a block of blanks, and none at all.
     {"%20.2f", -3.5, "               -3.50"},
     {"%0.0f", 5, "5"},
