@@ -26,8 +26,9 @@ module.exports = [
     languageOptions: { globals: globals.node },
   },
   {
-    // The browser tests hand functions to the page, which runs them there.
-    files: ["tests/browser/**/*.js"],
+    // The browser tests and the page's benchmark hand functions to the page,
+    // which runs them there.
+    files: ["tests/browser/**/*.js", "bench/**/*.js"],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {

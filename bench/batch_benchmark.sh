@@ -4,7 +4,10 @@
 # then the same answers through the reference model, in one run. Prints the
 # cycles per second of each and their ratio, and checks that both printed the
 # same. The planner's time is the best of three runs. With PLANNER_JS, the
-# wasm build's planner.js, the same answers go through it under node too.
+# wasm build's planner.js, the same answers go through it under node too, and
+# it is set against the native planner twice: end to end, and after start-up
+# (the best of three runs of one cycle taken off each), since node takes a
+# tenth of a second to start where the planner takes a millisecond.
 #
 #   batch_benchmark.sh PLANNER [CYCLES [PLANNER_JS]]
 set -euo pipefail
@@ -31,16 +34,17 @@ plans=(
 for ((i = 0; i < cycles; i++)); do
   echo "${plans[i % ${#plans[@]}]}"
 done >"$folder/answers"
+head -n 1 "$folder/answers" >"$folder/one"
 
 now() { date +%s%N; }
 
-# besttime OUTPUT COMMAND...: the best of three runs in nanoseconds.
+# besttime INPUT OUTPUT COMMAND...: the best of three runs in nanoseconds.
 besttime() {
-  local output=$1 best='' started elapsed
-  shift
+  local input=$1 output=$2 best='' started elapsed
+  shift 2
   for _ in 1 2 3; do
     started=$(now)
-    (cd "$folder" && "$@" <"$folder/answers" >"$output")
+    (cd "$folder" && "$@" <"$input" >"$output")
     elapsed=$(($(now) - started))
     if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then
       best=$elapsed
@@ -49,10 +53,14 @@ besttime() {
   echo "$best"
 }
 
-best=$(besttime "$folder/planner.out" "$planner")
+best=$(besttime "$folder/answers" "$folder/planner.out" "$planner")
 wasm_best=0
+start=0
+wasm_start=0
 if [ -n "$planner_js" ]; then
-  wasm_best=$(besttime "$folder/wasm.out" node "$planner_js")
+  start=$(besttime "$folder/one" "$folder/one.out" "$planner")
+  wasm_start=$(besttime "$folder/one" "$folder/one.out" node "$planner_js")
+  wasm_best=$(besttime "$folder/answers" "$folder/wasm.out" node "$planner_js")
   cmp -s "$folder/planner.out" "$folder/wasm.out" || {
     echo "the planner and planner.js under node printed different tables"
     exit 1
@@ -66,9 +74,9 @@ cmp -s "$folder/planner.out" "$folder/model.out" || {
   echo "the planner and the reference model printed different tables"
   exit 1
 }
-python3 - "$cycles" "$best" "$model_elapsed" "$wasm_best" <<'PY'
+python3 - "$cycles" "$best" "$model_elapsed" "$wasm_best" "$start" "$wasm_start" <<'PY'
 import sys
-cycles, planner_ns, model_ns, wasm_ns = (int(x) for x in sys.argv[1:])
+cycles, planner_ns, model_ns, wasm_ns, start_ns, wasm_start_ns = (int(x) for x in sys.argv[1:])
 planner_rate = cycles / (planner_ns / 1e9)
 model_rate = cycles / (model_ns / 1e9)
 print("planner:         %d cycles in %.3f s, %.0f cycles a second" % (cycles, planner_ns / 1e9, planner_rate))
@@ -76,6 +84,12 @@ if wasm_ns:
     wasm_rate = cycles / (wasm_ns / 1e9)
     print("planner.js/node: %d cycles in %.3f s, %.0f cycles a second (%.2f of native)"
           % (cycles, wasm_ns / 1e9, wasm_rate, wasm_rate / planner_rate))
+    # After start-up: the cycles beyond the first in the time beyond a run of one.
+    after = (cycles - 1) / ((planner_ns - start_ns) / 1e9)
+    wasm_after = (cycles - 1) / ((wasm_ns - wasm_start_ns) / 1e9)
+    print("after start-up:  planner %.0f cycles a second (%.3f s to start), planner.js %.0f"
+          " (%.3f s to start): %.2f of native"
+          % (after, start_ns / 1e9, wasm_after, wasm_start_ns / 1e9, wasm_after / after))
 print("reference model: %d cycles in %.3f s, %.0f cycles a second" % (cycles, model_ns / 1e9, model_rate))
 print("the planner is %.0f times as fast" % (planner_rate / model_rate))
 PY

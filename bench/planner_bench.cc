@@ -1,13 +1,13 @@
 // Benchmarks of the planner on in-memory streams, with no pause.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-#include <streambuf>
+#include <cstddef>
 #include <string>
 
 #include "console/console.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
+#include "platform/stream.h"
 #include "simulation/projection.h"
 #include "testing/test_util.h"
 
@@ -15,20 +15,39 @@ namespace planner {
 namespace {
 
 // Output that goes nowhere, so a benchmark measures the work, not a growing string.
-class Discard : public std::streambuf {
+class Discard : public Output {
+ public:
+  std::size_t write(const char*, std::size_t size) override { return size; }
+};
+
+// Input from a string, all of it at hand at once.
+class Text : public Input {
+ public:
+  explicit Text(const std::string& text) : text_(text) {}
+
  protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  bool fill() override {
+    if (given_ || text_.empty()) {
+      return false;
+    }
+    given_ = true;
+    hold(text_.data(), text_.data() + text_.size());
+    return true;
+  }
+
+ private:
+  const std::string& text_;
+  bool given_ = false;
 };
 
 // One whole planning cycle: questions answered from a string, summary, 41 rows, verdict.
 void BM_Cycle(benchmark::State& bench) {
-  Discard discard;
-  std::ostream out(&discard);
+  const std::string answers = kSuggestedAnswers;
+  Discard out;
   PlanState state;
   state.cadjust = kFullDamping;
   for (auto _ : bench) {
-    std::istringstream in(kSuggestedAnswers);
+    Text in(answers);
     Console console(in, out);
     cycle(state, console);
   }
@@ -37,9 +56,9 @@ BENCHMARK(BM_Cycle);
 
 // The projection alone: header and 41 rows.
 void BM_Simulate(benchmark::State& bench) {
-  Discard discard;
-  std::ostream out(&discard);
-  std::istringstream in;
+  Discard out;
+  const std::string none;
+  Text in(none);
   Console console(in, out);
   PlanState state;
   state.cadjust = kFullDamping;
@@ -60,7 +79,7 @@ void read_numbers(benchmark::State& bench, const char* answers) {
   }
   std::int64_t read = 0;
   for (auto _ : bench) {
-    std::stringbuf in(line);
+    Text in(line);
     double value = 0;
     while (read_number(in, &value) == Answer::kNumber) {
       benchmark::DoNotOptimize(value);

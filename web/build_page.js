@@ -23,14 +23,17 @@ const styles = [
   path.join(modules, "uplot/dist/uPlot.min.css"),
   path.join(here, "page.css"),
 ];
+// The scripts, in the order they run. The chart's library is held as text
+// and run by page.js when the first chart is drawn, not while the page
+// opens: its own start-up would delay the first prompt.
 const scripts = [
   path.join(modules, "@xterm/xterm/lib/xterm.js"),
   path.join(modules, "xterm-pty/index.js"),
-  path.join(modules, "uplot/dist/uPlot.iife.min.js"),
   program,
   path.join(here, "page_core.js"),
   path.join(here, "page.js"),
 ];
+const later = { uplot: path.join(modules, "uplot/dist/uPlot.iife.min.js") };
 
 // Inside an inline script, these would end it or change how HTML reads it.
 function inlinable(file, text, element) {
@@ -45,6 +48,10 @@ function inlinable(file, text, element) {
 const digest = (text) =>
   "'sha256-" + crypto.createHash("sha256").update(text).digest("base64") + "'";
 const scripttexts = scripts.map((file) => inlinable(file, read(file), "script"));
+const latertexts = Object.entries(later).map(([id, file]) => [
+  id,
+  inlinable(file, read(file), "script"),
+]);
 const styletext = styles.map((file) => inlinable(file, read(file), "style")).join("\n");
 
 // The program's wasm, as data that no browser runs; page.js hands it over.
@@ -56,7 +63,12 @@ const wasmdata =
 
 const csp = [
   "default-src 'none'",
-  "script-src " + scripttexts.map(digest).join(" ") + " 'wasm-unsafe-eval'",
+  "script-src " +
+    scripttexts
+      .concat(latertexts.map(([, text]) => text))
+      .map(digest)
+      .join(" ") +
+    " 'wasm-unsafe-eval'",
   // xterm.js sets styles of its own as the terminal changes.
   "style-src 'unsafe-inline'",
   "connect-src 'none'",
@@ -93,6 +105,13 @@ const page = read(path.join(here, "page.html"))
   .replace(/@VERSION@/g, () => version)
   .replace("@STYLES@", () => "<style>\n" + styletext + "\n</style>")
   .replace("@SCRIPTS@", () =>
-    [wasmdata].concat(scripttexts.map((text) => "<script>" + text + "</script>")).join("\n"),
+    [wasmdata]
+      .concat(
+        latertexts.map(
+          ([id, text]) => '<script type="text/plain" id="' + id + '">' + text + "</script>",
+        ),
+        scripttexts.map((text) => "<script>" + text + "</script>"),
+      )
+      .join("\n"),
   );
 fs.writeFileSync(output, page);

@@ -1,5 +1,7 @@
 // The host of the planner under node: the real standard streams, read and
-// written with node's own calls (see src/platform/platform_emscripten.cc).
+// written with node's own synchronous calls, and a sleep that keeps the
+// thread, so that the program never waits for a promise and needs no
+// Asyncify (see src/platform/platform_emscripten.cc).
 (function () {
   const fs = require("fs");
   const tty = require("tty");
@@ -18,11 +20,11 @@
 
   // Waits `ms` milliseconds without giving up the thread.
   const block = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
-  const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+  let buffer = Buffer.alloc(0);
 
   Module["host"] = {
-    async read(size) {
-      const buffer = Buffer.alloc(size);
+    read(size) {
+      if (buffer.length < size) buffer = Buffer.alloc(size);
       for (;;) {
         try {
           const count = fs.readSync(0, buffer, 0, size, null);
@@ -34,7 +36,7 @@
           if (error.code !== "EAGAIN" && error.code !== "EINTR") {
             return reason(error);
           }
-          await pause(5); // a non-blocking input with nothing yet
+          block(5); // a non-blocking input with nothing yet
         }
       }
     },
@@ -53,6 +55,7 @@
       return "";
     },
     isterminal: () => tty.isatty(1),
+    sleep: block,
     error(line) {
       try {
         fs.writeSync(2, line + "\n");

@@ -555,6 +555,15 @@
   // A table can be drawn by age when its ages, as printed, go up.
   const drawable = (table) => table.points !== null && table.points.age.length > 0;
 
+  // The chart's library, run the first time a chart is drawn (see
+  // build_page.js): a script of the page's own, which its policy lets run.
+  function loaduplot() {
+    if (typeof uPlot !== "undefined") return;
+    const script = document.createElement("script");
+    script.textContent = $("uplot").textContent;
+    document.head.appendChild(script);
+  }
+
   function drawchart(width) {
     const run = session.run;
     const area = $("chart");
@@ -660,6 +669,7 @@
       grid: palette.grid ? { stroke: palette.grid } : { show: false },
       ticks: { stroke: palette.grid || palette.axis },
     };
+    loaduplot();
     session.plot = new uPlot(
       {
         width: w,
@@ -1013,7 +1023,7 @@
       if (stored === null) return null;
       // An earlier page kept { name, data }: only its first line is kept now.
       const data = stored.startsWith("{") ? JSON.parse(stored).data : stored;
-      bytes = core.modelline(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+      bytes = core.modelline(frombase64(data));
     } catch (ignored) {
       return null;
     }
@@ -1106,7 +1116,20 @@
     return event.key !== "Tab";
   }
 
+  // The program's wasm, held in the page as base64: decoded by the browser
+  // where it can, else by atob and a plain loop, many times quicker than a
+  // mapping function called for every byte.
+  function frombase64(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
   async function main() {
+    // The program compiles while the page sets itself up.
+    const compiled = WebAssembly.compile(frombase64($("planner-wasm").textContent));
     window.addEventListener("error", quietexit);
     window.addEventListener("unhandledrejection", quietexit);
     const term = new Terminal({
@@ -1168,8 +1191,7 @@
     $("real").addEventListener("change", () => drawchart());
     session.model = storedmodel();
     showmodel();
-    const wasm = Uint8Array.from(atob($("planner-wasm").textContent), (c) => c.charCodeAt(0));
-    session.wasm = await WebAssembly.compile(wasm);
+    session.wasm = await compiled;
     start();
   }
 

@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <cstring>
+
 #include "number/decimal.h"
 #include "platform/platform.h"
 
@@ -7,49 +9,47 @@ namespace planner {
 
 namespace {
 
-using Traits = std::streambuf::traits_type;
-
 bool is_white(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The characters of the answers in a stream buffer. Before it waits for the
-// system to deliver more, it has the console, if there is one, write out
+// The characters of the answers in an input stream. Before it waits for
+// the system to deliver more, it has the console, if there is one, write out
 // everything printed, so that a prompt is visible while the user types; as
 // long as the answers are at hand, the text is held and written in large
 // pieces.
 class Characters {
  public:
-  Characters(std::streambuf& in, Console* console) : in_(in), console_(console) {}
+  Characters(Input& in, Console* console) : in_(in), console_(console) {}
 
   int peek() {
-    if (console_ != nullptr && in_.in_avail() <= 0) {
+    if (console_ != nullptr && in_.at_hand() == 0) {
       console_->flush();
     }
-    return in_.sgetc();
+    return in_.peek();
   }
 
   // Takes the character peeked at and peeks at the one after it.
   int next() {
-    in_.sbumpc();
+    in_.take();
     return peek();
   }
 
  private:
-  std::streambuf& in_;
+  Input& in_;
   Console* console_;
 };
 
 Answer scan(Characters& in, double* value) {
   int c = in.peek();
-  while (c != Traits::eof() && is_white(c)) {
+  while (c != Input::kEnd && is_white(c)) {
     c = in.next();
   }
-  if (c == Traits::eof()) {
+  if (c == Input::kEnd) {
     return Answer::kEnd;
   }
   DecimalScanner scanner;
-  while (c != Traits::eof() && scanner.take(Traits::to_char_type(c))) {
+  while (c != Input::kEnd && scanner.take(static_cast<char>(c))) {
     c = in.next();
   }
   if (scanner.empty()) {
@@ -61,13 +61,13 @@ Answer scan(Characters& in, double* value) {
 
 }  // namespace
 
-Answer read_number(std::streambuf& in, double* value) {
+Answer read_number(Input& in, double* value) {
   Characters characters(in, nullptr);
   return scan(characters, value);
 }
 
-Console::Console(std::istream& in, std::ostream& out, std::chrono::milliseconds pause)
-    : in_(in), out_(out), pause_(pause) {}
+Console::Console(Input& in, Output& out, std::chrono::milliseconds pause)
+    : in_(in), out_(out), pause_(pause), hold_(new char[kHoldSize]) {}
 
 Console::~Console() {
   // The end of a run flushes on its own and reports a failure; a destructor
@@ -80,24 +80,31 @@ Console::~Console() {
   }
 }
 
+void Console::print(std::string_view text) {
+  if (text.size() > kHoldSize - held_) {
+    drain();
+    if (text.size() > kHoldSize) {
+      hand_on(text.data(), text.size());
+      return;
+    }
+  }
+  std::memcpy(hold_.get() + held_, text.data(), text.size());
+  held_ += text.size();
+}
+
 Answer Console::read(double* value) {
   if (failed_) {
     output_failed();
   }
-  std::streambuf* buffer = in_.rdbuf();
-  if (buffer == nullptr) {
-    flush();
-    return Answer::kEnd;
-  }
-  Characters characters(*buffer, this);
+  Characters characters(in_, this);
   const Answer answer = scan(characters, value);
   if (answer == Answer::kNoNumber) {
     int c = characters.peek();
-    while (c != Traits::eof() && c != '\n') {
+    while (c != Input::kEnd && c != '\n') {
       c = characters.next();
     }
     if (c == '\n') {
-      buffer->sbumpc();
+      in_.take();
     }
   }
   return answer;
@@ -105,8 +112,14 @@ Answer Console::read(double* value) {
 
 void Console::flush() {
   drain();
-  std::streambuf* buffer = out_.rdbuf();
-  if (buffer == nullptr || buffer->pubsync() == -1) {
+  bool flushed = false;
+  try {
+    flushed = out_.flush();
+  } catch (const StreamError&) {
+    failed_ = true;
+    throw;
+  }
+  if (!flushed) {
     output_failed();
   }
 }
@@ -123,20 +136,23 @@ void Console::pause() {
 }
 
 void Console::drain() {
-  if (held_.empty()) {
-    return;
+  if (held_ > 0) {
+    hand_on(hold_.get(), held_);
+    held_ = 0;
   }
-  std::streambuf* buffer = out_.rdbuf();
-  const auto size = static_cast<std::streamsize>(held_.size());
+}
+
+void Console::hand_on(const char* text, std::size_t size) {
+  std::size_t written = 0;
   try {
-    if (buffer == nullptr || buffer->sputn(held_.data(), size) != size) {
-      output_failed();
-    }
+    written = out_.write(text, size);
   } catch (const StreamError&) {
     failed_ = true;
     throw;
   }
-  held_.clear();
+  if (written != size) {
+    output_failed();
+  }
 }
 
 void Console::output_failed() {

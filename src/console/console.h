@@ -4,15 +4,13 @@
 
 #include <chrono>
 #include <cstddef>
-#include <istream>
-#include <ostream>
-#include <streambuf>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "number/decimal.h"
 #include "number/format.h"
 #include "platform/platform.h"
+#include "platform/stream.h"
 
 namespace planner {
 
@@ -30,7 +28,7 @@ enum class Answer {
 // number stays unread. On kNumber stores in `value` the answer's value
 // rounded toward zero to single precision (see decimal_to_single). On
 // kNoNumber nothing but the white space has been consumed.
-Answer read_number(std::streambuf& in, double* value);
+Answer read_number(Input& in, double* value);
 
 // Text out and answers in, over streams passed in. Output is held in the
 // console and written out whenever the program is about to wait: before a
@@ -43,21 +41,26 @@ Answer read_number(std::streambuf& in, double* value);
 class Console {
  public:
   // `pause` is how long each pause lasts: with zero, pauses only count.
-  Console(std::istream& in, std::ostream& out,
-          std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+  Console(Input& in, Output& out, std::chrono::milliseconds pause = std::chrono::milliseconds(0));
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console();
 
-  // Prints `format` (see append_format) with the values, widened to double.
-  template <typename... Values>
-  void print(std::string_view format, Values... values) {
-    const double list[] = {static_cast<double>(values)..., 0.0};
-    append_format(held_, format, list, sizeof...(values));
-    if (held_.size() >= kHoldLimit) {
-      drain();
-    }
+  // Prints `format` with `values`, one for each of its conversions, each
+  // widened to double:
+  //
+  //   constexpr Format<2> kMoney("%7.0f %7.0f ");
+  //   console.print(kMoney, state.earnint, state.annualsav);
+  template <std::size_t kConversions, typename... Values>
+  void print(const Format<kConversions>& format, Values... values) {
+    static_assert(sizeof...(Values) == kConversions, "one value for each conversion of the format");
+    const double list[] = {static_cast<double>(values)...};
+    char* const at = room_for(format.room());
+    held_ = static_cast<std::size_t>(format.write(at, list) - hold_.get());
   }
+
+  // Prints `text` as it stands, a '%' as any other character.
+  void print(std::string_view text);
 
   // Reads one answer (see read_number), writing out everything printed first
   // whenever it has to wait for the input. Unreadable text is dropped with
@@ -76,18 +79,34 @@ class Console {
   int pauses() const { return pauses_; }
 
  private:
-  static constexpr std::size_t kHoldLimit = 16384;
+  // What the console holds before it hands it on: some eighteen cycles of a
+  // scripted run, so that a file of answers costs a few writes a hundred
+  // cycles.
+  static constexpr std::size_t kHoldSize = 65536;
+  static_assert(kHoldSize >= kMostFormatRoom, "every format fits in an empty hold");
+
+  // Where `size` bytes can be written in the hold, handing on what it holds
+  // first when they would not fit.
+  char* room_for(std::size_t size) {
+    if (kHoldSize - held_ < size) {
+      drain();
+    }
+    return hold_.get() + held_;
+  }
 
   // Hands the held text to the output stream without flushing it.
   void drain();
+  // Hands `size` bytes at `text` to the output stream.
+  void hand_on(const char* text, std::size_t size);
   [[noreturn]] void output_failed();
 
-  std::istream& in_;
-  std::ostream& out_;
+  Input& in_;
+  Output& out_;
   std::chrono::milliseconds pause_;
   int pauses_ = 0;
   bool failed_ = false;
-  std::string held_;
+  std::unique_ptr<char[]> hold_;
+  std::size_t held_ = 0;  // bytes of hold_ in use
 };
 
 }  // namespace planner

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,18 +128,22 @@ INSTANTIATE_TEST_SUITE_P(Grammar, ReaderTest, testing::ValuesIn(kReaderCases),
                          });
 
 TEST(ReaderTest, LeavesTheStoppingCharacterUnread) {
-  std::stringbuf in("12abc");
+  StringInput in("12abc");
   double value = 0;
   ASSERT_EQ(read_number(in, &value), Answer::kNumber);
-  EXPECT_EQ(in.sgetc(), 'a');
+  EXPECT_EQ(in.peek(), 'a');
 }
 
 TEST(ReaderTest, LeavesUnreadableTextForTheCaller) {
-  std::stringbuf in("  abc 7\n");
+  StringInput in("  abc 7\n");
   double value = 0;
   ASSERT_EQ(read_number(in, &value), Answer::kNoNumber);
-  EXPECT_EQ(in.sgetc(), 'a');
+  EXPECT_EQ(in.peek(), 'a');
 }
+
+constexpr Format<1> kYear("Starting year (%4.0f) :");
+constexpr Format<1> kAge("How old are you? (%3.0f years) :");
+constexpr Format<1> kSaved("How much have you already saved? $(%6.0f) :");
 
 TEST(ConsoleTest, ConsumesAtLeastOneCharacterUnlessAtTheEnd) {
   for (int byte = 0; byte < 256; ++byte) {
@@ -148,7 +151,7 @@ TEST(ConsoleTest, ConsumesAtLeastOneCharacterUnlessAtTheEnd) {
     FakeTerminal terminal(input);
     double value = 0;
     const Answer answer = terminal.console.read(&value);
-    EXPECT_EQ(terminal.in.rdbuf()->sgetc(), std::stringbuf::traits_type::eof()) << "byte " << byte;
+    EXPECT_EQ(terminal.in.peek(), Input::kEnd) << "byte " << byte;
     if (answer == Answer::kEnd) {
       EXPECT_TRUE(input == " " || input == "\t" || input == "\n" || input == "\r" ||
                   input == "\v" || input == "\f")
@@ -158,12 +161,11 @@ TEST(ConsoleTest, ConsumesAtLeastOneCharacterUnlessAtTheEnd) {
 }
 
 TEST(ConsoleTest, PromptIsWrittenOutBeforeTheRead) {
-  std::ostringstream out;
+  StringOutput out;
   WatchedInput input("31\n", out);
-  std::istream in(&input);
-  Console console(in, out);
-  console.print("How old are you? (%3.0f years) :", 31.0);
-  EXPECT_EQ(out.str(), "");  // held until the program waits
+  Console console(input, out);
+  console.print(kAge, 31.0);
+  EXPECT_EQ(out.text, "");  // held until the program waits
   double value = 0;
   ASSERT_EQ(console.read(&value), Answer::kNumber);
   ASSERT_FALSE(input.seen.empty());
@@ -171,38 +173,32 @@ TEST(ConsoleTest, PromptIsWrittenOutBeforeTheRead) {
 }
 
 TEST(ConsoleTest, LongOutputIsHandedOnBeforeItGrowsLarge) {
-  std::ostringstream out;
-  std::istringstream in;
+  StringOutput out;
+  StringInput in;
   Console console(in, out);
-  for (int row = 0; row < 3000; ++row) {
-    console.print("%7.0f\n", static_cast<double>(row));
+  static constexpr Format<1> kRow("%7.0f\n");
+  for (int row = 0; row < 10000; ++row) {
+    console.print(kRow, row);
   }
-  EXPECT_GT(out.str().size(), 0u);
+  EXPECT_GT(out.text.size(), 0u);
+  EXPECT_LT(out.text.size(), 80000u);
   console.flush();
-  EXPECT_EQ(out.str().size(), 24000u);
+  EXPECT_EQ(out.text.size(), 80000u);
+  EXPECT_EQ(out.text.substr(79992), "   9999\n");
 }
 
 // Output that takes `room` bytes and then fails, as a full disk does.
-class FullOutput : public std::streambuf {
+class FullOutput : public Output {
  public:
   explicit FullOutput(std::size_t room) : room_(room) {}
-  std::string taken;
-  int syncs = 0;
 
- protected:
-  int_type overflow(int_type c) override {
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    const std::size_t given = std::min(room_ - taken.size(), static_cast<std::size_t>(count));
+  std::size_t write(const char* text, std::size_t size) override {
+    const std::size_t given = std::min(room_ - taken.size(), size);
     taken.append(text, given);
-    return static_cast<std::streamsize>(given);
+    return given;
   }
-  int sync() override {
-    ++syncs;
-    return 0;
-  }
+
+  std::string taken;
 
  private:
   std::size_t room_;
@@ -210,10 +206,9 @@ class FullOutput : public std::streambuf {
 
 TEST(ConsoleTest, OutputThatFailsEndsTheRunAtOnce) {
   FullOutput full(10);
-  std::ostream out(&full);
-  std::istringstream in("1 2 3\n");
-  Console console(in, out);
-  console.print("What interest do your savings earn? (%3.0f)%% :", 12.0);
+  StringInput in("1 2 3\n");
+  Console console(in, full);
+  console.print(Format<1>("What interest do your savings earn? (%3.0f)%% :"), 12.0);
   try {
     console.flush();
     FAIL() << "a failed write went unnoticed";
@@ -224,7 +219,7 @@ TEST(ConsoleTest, OutputThatFailsEndsTheRunAtOnce) {
   // Nothing more is read, paused or written.
   double value = 0;
   EXPECT_THROW(console.read(&value), StreamError);
-  EXPECT_EQ(in.tellg(), 0) << "read after the output had failed";
+  EXPECT_EQ(in.taken(), 0u) << "read after the output had failed";
   EXPECT_THROW(console.pause(), StreamError);
   EXPECT_EQ(console.pauses(), 0);
 }
@@ -232,16 +227,15 @@ TEST(ConsoleTest, OutputThatFailsEndsTheRunAtOnce) {
 TEST(ConsoleTest, PromptIsWrittenOutWhenTheReadMustWait) {
   // The answers of one line are at hand; the prompts after them are held
   // until the input has to be waited for.
-  std::ostringstream out;
+  StringOutput out;
   WatchedInput input("1987 31\n", out);
-  std::istream in(&input);
-  Console console(in, out);
+  Console console(input, out);
   double value = 0;
-  console.print("Starting year (%4.0f) :", 1987.0);
+  console.print(kYear, 1987.0);
   ASSERT_EQ(console.read(&value), Answer::kNumber);
-  console.print("How old are you? (%3.0f years) :", 31.0);
+  console.print(kAge, 31.0);
   ASSERT_EQ(console.read(&value), Answer::kNumber);
-  console.print("How much have you already saved? $(%6.0f) :", 14000.0);
+  console.print(kSaved, 14000.0);
   ASSERT_EQ(console.read(&value), Answer::kEnd);
   EXPECT_EQ(input.seen, (std::vector<std::string>{
                             "Starting year (1987) :",
@@ -251,13 +245,12 @@ TEST(ConsoleTest, PromptIsWrittenOutWhenTheReadMustWait) {
 }
 
 TEST(ConsoleTest, FlushThatFailsIsAFailure) {
-  class Unflushable : public std::stringbuf {
-   protected:
-    int sync() override { return -1; }
+  class Unflushable : public StringOutput {
+   public:
+    bool flush() override { return false; }
   } unflushable;
-  std::ostream out(&unflushable);
-  std::istringstream in;
-  Console console(in, out);
+  StringInput in;
+  Console console(in, unflushable);
   console.print("text\n");
   EXPECT_THROW(console.flush(), StreamError);
   EXPECT_THROW(console.pause(), StreamError);

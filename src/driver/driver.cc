@@ -1,8 +1,5 @@
 #include "driver/driver.h"
 
-#include <istream>
-#include <ostream>
-
 #include "driver/screens.h"
 #include "modelfile/model_file.h"
 #include "platform/platform.h"
@@ -40,10 +37,8 @@ int run_standard(PlanState& state) {
     platform::prepare_standard_streams();
     platform::StandardInput input;
     platform::StandardOutput output;
-    std::istream in(&input);
-    std::ostream out(&output);
     const auto pause = platform::output_is_terminal() ? kScreenPause : std::chrono::milliseconds(0);
-    Console console(in, out, pause);
+    Console console(input, output, pause);
     return run(state, console, kModelFileName);
   } catch (const StreamError& error) {
     platform::report_error(std::string("planner: ") + error.what());

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,21 +117,19 @@ TEST_F(DriverTest, CycleEndsAtTheQuestionThatFindsNoAnswer) {
 }
 
 TEST_F(DriverTest, OutputThatFailsStopsTheProgram) {
-  class Refusing : public std::streambuf {
-   protected:
-    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+  class Refusing : public Output {
+   public:
+    std::size_t write(const char*, std::size_t) override { return 0; }
   } refusing;
-  std::ostream out(&refusing);
   std::string answers;
-  for (int cycle = 0; cycle < 20; ++cycle) {
+  for (int cycle = 0; cycle < 100; ++cycle) {
     answers += kSuggestedAnswers;
   }
-  std::istringstream in(answers);
-  Console console(in, out);
+  StringInput in(answers);
+  Console console(in, refusing);
   EXPECT_THROW(run(state, console, folder.path() / "MODEL.DAT"), StreamError);
-  // The output is handed over in pieces of 16 KB, a few cycles' worth.
-  EXPECT_LT(in.tellg(), static_cast<std::streamoff>(answers.size() / 2))
-      << "answers were read long after the output had failed";
+  // The output is handed over in pieces of 64 KB, some twenty cycles' worth.
+  EXPECT_LT(in.taken(), answers.size() / 2) << "answers were read long after the output had failed";
 }
 
 // The input ending after the first `answers` suggestions: the program ends

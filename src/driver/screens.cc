@@ -47,9 +47,12 @@ void help(Console& console) {
 }
 
 void prtasum(PlanState& state, Console& console) {
-  console.print("starting amount    = %10.2f \n", state.amt);
-  console.print("interest           = %2.0f  \n", (state.interest - 1) * kPercent);
-  console.print("inflation rate     = %2.0f  \n", (state.interest2 - 1) * kPercent);
+  static constexpr Format<3> kSummary(
+      "starting amount    = %10.2f \n"
+      "interest           = %2.0f  \n"
+      "inflation rate     = %2.0f  \n");
+  console.print(kSummary, state.amt, (state.interest - 1) * kPercent,
+                (state.interest2 - 1) * kPercent);
   console.print(" < S I M U L A T I O N   s t a r t e d > \n");
   wait1(state, console);
   console.print("              Evaluating                \n");

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,8 +153,8 @@ TEST(Wait1Test, PauseDoesNotUseTheProcessor) {
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
   GTEST_SKIP() << "std::clock counts wall time here, not processor time";
 #endif
-  std::ostringstream out;
-  std::istringstream in;
+  StringOutput out;
+  StringInput in;
   Console console(in, out, std::chrono::milliseconds(200));
   PlanState state;
   const std::clock_t before = std::clock();

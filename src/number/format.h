@@ -1,26 +1,155 @@
-// Formatting of the program's output texts.
+// Formatting of the program's output texts: every number exactly as "%W.Pf"
+// prints it, and formats prepared once, so that printing a line only writes.
 #ifndef PLANNER_NUMBER_FORMAT_H_
 #define PLANNER_NUMBER_FORMAT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace planner {
 
+// The widest field and the most decimals a conversion may ask for.
+inline constexpr int kMaxWidth = 1000;
+inline constexpr int kMaxPrecision = 100;
+
+// Blocks of this many bytes are written at once, whole: a field's blanks and
+// a format's literal text. What they write past the end of a piece is
+// overwritten by the next piece or lies beyond the end of the text.
+inline constexpr std::size_t kBlock = 16;
+
+// The most bytes a conversion at `width` and `precision` may write: the
+// widest text of a double (a sign, its 309 digits, a point and the
+// decimals) or the width, and a block beyond it.
+constexpr std::size_t fixed_room(int width, int precision) {
+  const int widest = 1 + 309 + 1 + precision;
+  return static_cast<std::size_t>(width > widest ? width : widest) + kBlock;
+}
+
 // Appends `value` as "%W.Pf" prints it: fixed notation, at least one digit
 // before the point, `precision` digits after it (no point at precision 0),
-// rounded to nearest with ties to even, a minus sign whenever the sign bit is
-// set (so -0.4 at precision 0 gives "-0"), right-aligned with blanks in at
-// least `width` characters. Precisions above 100 are taken as 100.
+// rounded to nearest with ties to even, a minus sign whenever the sign bit
+// is set (so -0.4 at precision 0 gives "-0"), right-aligned with blanks in
+// at least `width` characters, any width. Precisions above kMaxPrecision are
+// taken as kMaxPrecision, below 0 as 0.
 void append_fixed(std::string& out, double value, int width, int precision);
 
-// Appends `format` with every "%W.Pf" (width and precision optional; "%W.f"
-// has precision 0, a missing precision means 6) replaced by the next of the
-// `count` values, and every "%%" by one percent sign. A conversion without a
-// value left prints nothing; any other '%' is copied as it stands.
-void append_format(std::string& out, std::string_view format, const double* values,
-                   std::size_t count);
+// One conversion of a prepared format and the literal text before it; the
+// last piece of a format holds only the literal text after its last
+// conversion.
+struct FormatPiece {
+  std::uint16_t literal_begin = 0;  // where the literal text starts in the format's literals
+  std::uint16_t literal_size = 0;
+  std::int16_t width = 0;
+  std::int16_t precision = 0;
+};
+
+// Writes `conversions` pieces, each its literal text and then the next of
+// `values` in its field as append_fixed prints it (width within
+// 0..kMaxWidth, precision within 0..kMaxPrecision), and then the literal
+// text of the piece after them. `literals` has a block of room after every
+// literal text, `out` room for what the format may print (see Format::room).
+// Returns the end of the text.
+char* write_format(char* out, const char* literals, const FormatPiece* pieces,
+                   std::size_t conversions, const double* values) noexcept;
+
+// The most literal text a prepared format holds, and the most room it may
+// ask for (see Format::room).
+inline constexpr std::size_t kMostFormatText = 96;
+inline constexpr std::size_t kMostFormatRoom = 16384;
+
+// A format of the program's, read once into its pieces: literal runs, and
+// the width and precision of each of its kConversions conversions, so that
+// printing it only writes. A conversion is "%W.Pf" with width and precision
+// optional ("%W.f" has precision 0, a missing precision means 6), width at
+// most kMaxWidth and precision at most kMaxPrecision; "%%" is one percent
+// sign. A format is a constant, prepared when the program is compiled:
+//
+//   constexpr Format<2> kInterest("%7.0f %7.0f ");
+//
+// Any other '%', another number of conversions, literal text of more than
+// kMostFormatText characters or a room above kMostFormatRoom is a fault of
+// the program: the constant does not compile (prepared while the program
+// runs, it throws std::logic_error).
+template <std::size_t kConversions>
+class Format {
+  static_assert(kConversions > 0, "a text without conversions is printed as it stands");
+
+ public:
+  constexpr explicit Format(std::string_view text) {
+    std::size_t used = 0;  // of literals_
+    std::size_t piece = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const char c = text[at++];
+      if (c == '%' && (at == text.size() || text[at] != '%')) {
+        if (piece == kConversions) {
+          throw std::logic_error("the format has more conversions than its type says");
+        }
+        FormatPiece& conversion = pieces_[piece];
+        conversion.literal_size = static_cast<std::uint16_t>(used - conversion.literal_begin);
+        conversion.width = static_cast<std::int16_t>(read_count(text, &at, kMaxWidth));
+        conversion.precision = kDefaultPrecision;
+        if (at < text.size() && text[at] == '.') {
+          ++at;
+          conversion.precision = static_cast<std::int16_t>(read_count(text, &at, kMaxPrecision));
+        }
+        if (at == text.size() || text[at] != 'f') {
+          throw std::logic_error("a conversion of a format is %W.Pf");
+        }
+        ++at;
+        room_ += fixed_room(conversion.width, conversion.precision);
+        pieces_[++piece].literal_begin = static_cast<std::uint16_t>(used);
+        continue;
+      }
+      if (c == '%') {
+        ++at;  // "%%"
+      }
+      if (used == kMostFormatText) {
+        throw std::logic_error("the format's literal text is longer than kMostFormatText");
+      }
+      literals_[used++] = c;
+    }
+    if (piece != kConversions) {
+      throw std::logic_error("the format has fewer conversions than its type says");
+    }
+    pieces_[piece].literal_size = static_cast<std::uint16_t>(used - pieces_[piece].literal_begin);
+    room_ += used + (kConversions + 1) * kBlock;
+    if (room_ > kMostFormatRoom) {
+      throw std::logic_error("the format may print more than kMostFormatRoom bytes");
+    }
+  }
+
+  // The most bytes write may write, blocks past the end included.
+  constexpr std::size_t room() const { return room_; }
+
+  // Writes the format with `values`, one for each conversion, at `out`,
+  // which has room() bytes; returns the end of the text.
+  char* write(char* out, const double* values) const noexcept {
+    return write_format(out, literals_, pieces_, kConversions, values);
+  }
+
+ private:
+  static constexpr std::int16_t kDefaultPrecision = 6;
+
+  // Reads the decimal count at `at`, leaving `at` after it.
+  static constexpr int read_count(std::string_view text, std::size_t* at, int largest) {
+    int count = 0;
+    while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9') {
+      count = count * 10 + (text[(*at)++] - '0');
+      if (count > largest) {
+        throw std::logic_error("a width or a precision of a format is too large");
+      }
+    }
+    return count;
+  }
+
+  char literals_[kMostFormatText + kBlock] = {};
+  FormatPiece pieces_[kConversions + 1] = {};
+  std::size_t room_ = 0;
+};
 
 }  // namespace planner
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -15,10 +16,17 @@
 namespace planner {
 namespace {
 
+// What `format` prints with `values`, written into exactly the room it asks
+// for: a sanitizer build catches a write past it.
+template <std::size_t kConversions>
+std::string print(const Format<kConversions>& format, const double (&values)[kConversions]) {
+  const std::unique_ptr<char[]> room(new char[format.room()]);
+  const char* const end = format.write(room.get(), values);
+  return std::string(room.get(), static_cast<std::size_t>(end - room.get()));
+}
+
 std::string format_one(const char* format, double value) {
-  std::string out;
-  append_format(out, format, &value, 1);
-  return out;
+  return print(Format<1>(format), {value});
 }
 
 struct FormatCase {
@@ -69,9 +77,31 @@ const FormatCase kFormatCases[] = {
     {"%.3f", 2.0625, "2.062"},
     // Text around conversions, and the percent sign.
     {"(%3.0f)%% :", 12, "( 12)% :"},
-    {"%%", 1, "%"},
-    {"x%dy", 1, "x%dy"},
-    {"no conversion", 1, "no conversion"},
+    {"%%%4.0f%%", 1987, "%1987%"},
+    {"How much would you spend for a house today? $(%4.0f) :", 90,
+     "How much would you spend for a house today? $(  90) :"},
+    // Rounding that carries into a new digit, and the digit counts around
+    // powers of ten, where the field's length is worked out.
+    {"%5.2f", 0x1.3ff8p+3, "10.00"},  // 9.99951171875
+    {"%3.0f", 99.5, "100"},
+    {"%4.0f", 999.5, "1000"},
+    {"%2.0f", 9, " 9"},
+    {"%2.0f", 10, "10"},
+    {"%17.0f", 999999999999999.0, "  999999999999999"},
+    {"%17.0f", 1000000000000000.0, " 1000000000000000"},
+    {"%1.0f", 4503599627370495.0, "4503599627370495"},
+    {"%.4f", 0x1.fffffep+31, "4294967040.0000"},
+    {"%.1f", -0.25, "-0.2"},
+    {"%.3f", 0.0625, "0.062"},
+    {"%.4f", 0.00005, "0.0001"},  // just above the halfway point, in binary
+    // A minus sign on the field's first character, and one past it.
+    {"%3.0f", -12, "-12"},
+    {"%5.2f", -3.25, "-3.25"},
+    {"%2.0f", -12, "-12"},
+    {"%5.2f", -13.25, "-13.25"},
+    // Padding wider than a block of blanks, and none at all.
+    {"%20.2f", -3.5, "               -3.50"},
+    {"%0.0f", 5, "5"},
 };
 
 class FormatTest : public testing::TestWithParam<FormatCase> {};
@@ -178,16 +208,54 @@ TEST(FormatTest, PrecisionAboveTheLargestIsTheLargest) {
 }
 
 TEST(FormatTest, SeveralValuesInOrder) {
-  const double row[] = {1988, 32, 19936, 5936};
-  std::string out;
-  append_format(out, "%4.0f %2.0f %7.0f %7.0f ", row, 4);
-  EXPECT_EQ(out, "1988 32   19936    5936 ");
+  static constexpr Format<4> kRowStart("%4.0f %2.0f %7.0f %7.0f ");
+  EXPECT_EQ(print(kRowStart, {1988, 32, 19936, -5936}), "1988 32   19936   -5936 ");
 }
 
-TEST(FormatTest, ConversionWithoutValuePrintsNothing) {
-  std::string out;
-  append_format(out, "a%4.0fb", nullptr, 0);
-  EXPECT_EQ(out, "ab");
+TEST(FormatTest, LiteralTextLongerThanABlockBetweenAndAfterConversions) {
+  static constexpr Format<2> kNotice(
+      "The value has been reset to %10.f and then, after forty characters, %2.0f: end of line\n");
+  EXPECT_EQ(print(kNotice, {55, 7}),
+            "The value has been reset to         55 and then, after forty characters,  7: end of "
+            "line\n");
+}
+
+// The widest text of a double, and the widest field: each fits the room.
+TEST(FormatTest, TheWidestFieldsFitTheRoom) {
+  static constexpr Format<2> kWidest("%.100f|%1000.100f");
+  const std::string largest = format_one("%.0f", -kLargest);  // checked among the exact cases
+  EXPECT_EQ(print(kWidest, {-kLargest, -0.5}), largest + "." + std::string(100, '0') + "|" +
+                                                   std::string(897, ' ') + "-0.5" +
+                                                   std::string(99, '0'));
+}
+
+// A format that does not say what its type says is refused: at compile time
+// for the program's constants, with an exception here.
+TEST(FormatTest, RefusesWhatIsNotAFormatOfItsType) {
+  const char* const refused[] = {
+      "no conversion",
+      "%%",
+      "x%dy",
+      "%5.2d",
+      "%5.2",
+      "%f %f",
+      "%1001f",
+      "%.101f",
+      "%f%",
+      "%-5.0f",
+      "%+5.0f",
+      "% 5.0f",
+      "%5.0F",
+      ("a literal text of more than ninety-six characters, which is more text than a prepared "
+       "format has room for: %f"),
+  };
+  for (const char* text : refused) {
+    EXPECT_THROW(Format<1>{text}, std::logic_error) << text;
+  }
+  EXPECT_THROW(Format<2>{"%f"}, std::logic_error);
+  EXPECT_THROW((Format<17>{"%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f"
+                           "%1000f%1000f%1000f%1000f%1000f%1000f"}),
+               std::logic_error);  // more than kMostFormatRoom
 }
 
 // The C library's printf is exact, with ties to even: the formatter must

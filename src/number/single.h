@@ -3,6 +3,10 @@
 #define PLANNER_NUMBER_SINGLE_H_
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 // The tables are the same on every machine only if every double expression
 // is rounded to double as it is computed, and every operation is the exact
@@ -19,8 +23,29 @@ namespace planner {
 // Returns the single-precision value of the same sign whose magnitude is the
 // largest one not above |value|: rounding toward zero, never to nearest.
 // Values beyond the single range, infinities included, give the largest finite
-// single of their sign; NaN stays NaN.
-float narrow(double value);
+// single of their sign; NaN stays NaN. Inline: every store of a field narrows.
+inline float narrow(double value) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  // One test for both ends of the range and NaN, which fails every comparison.
+  if (!(std::fabs(value) <= kLargest)) {
+    if (std::isnan(value)) {
+      return std::numeric_limits<float>::quiet_NaN();
+    }
+    return value > 0 ? kLargest : -kLargest;
+  }
+  // The conversion rounds to nearest. When it went past, the single one step
+  // nearer zero is the one below in magnitude, and a single's magnitude
+  // orders as its bits do: one less in the bits, the sign kept. The rounded
+  // single is then not zero, so the step never crosses the sign.
+  float stored = static_cast<float>(value);
+  if (std::fabs(static_cast<double>(stored)) > std::fabs(value)) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &stored, sizeof bits);
+    --bits;
+    std::memcpy(&stored, &bits, sizeof stored);
+  }
+  return stored;
+}
 
 // A field of the plan held in single precision. Every store narrows a double
 // toward zero and every read widens to double, so an expression over fields

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace planner {
 namespace {
@@ -31,6 +32,7 @@ const NarrowCase kNarrowCases[] = {
     {"ExactIntegerKept", 14000, 14000.0f},
     {"JustAboveOneGivesOne", 0x1.0000000000001p+0, 1.0f},
     {"JustBelowOneGivesTheSingleBelow", 0x1.fffffffffffffp-1, 0x1.fffffep-1f},
+    {"JustAboveMinusOneGivesTheSingleAbove", -0x1.fffffffffffffp-1, -0x1.fffffep-1f},
     {"LargestSingleKept", 0x1.fffffep+127, kLargest},
     {"BeyondRangeGivesLargest", 1e39, kLargest},
     {"BeyondRangeNegativeGivesMinusLargest", -1e39, -kLargest},
@@ -38,6 +40,10 @@ const NarrowCase kNarrowCases[] = {
     {"TinyGivesZero", 1e-50, 0.0f},
     {"TinyNegativeGivesMinusZero", -1e-50, -0.0f},
     {"SubnormalTowardZero", 0x1.8p-149, 0x1p-149f},
+    // Nearest is the smallest single; one step back is a zero of the same sign.
+    {"BelowSmallestSingleGivesZero", 0x1.8p-150, 0.0f},
+    {"AboveMinusSmallestSingleGivesMinusZero", -0x1.8p-150, -0.0f},
+    {"JustBelowLargestGivesTheSingleBelow", 0x1.fffffdfffffffp+127, 0x1.fffffcp+127f},
 };
 
 class NarrowTest : public testing::TestWithParam<NarrowCase> {};
@@ -56,6 +62,25 @@ INSTANTIATE_TEST_SUITE_P(Values, NarrowTest, testing::ValuesIn(kNarrowCases),
 
 TEST(NarrowTest, NaNStaysNaN) {
   EXPECT_TRUE(std::isnan(narrow(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// By definition: the result is not above the value in magnitude, and the
+// next single away from zero is. libm's nextafterf is the oracle here.
+TEST(NarrowTest, IsTheLargestSingleNotAboveTheValue) {
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> exponent(-160, 128);
+  std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = std::ldexp(mantissa(random), exponent(random));
+    if (std::fabs(value) > kLargest) {
+      continue;
+    }
+    const float stored = narrow(value);
+    const float away = std::nextafter(stored, value < 0 ? -kLargest : kLargest);
+    ASSERT_LE(std::fabs(static_cast<double>(stored)), std::fabs(value)) << std::hexfloat << value;
+    ASSERT_GT(std::fabs(static_cast<double>(away)), std::fabs(value)) << std::hexfloat << value;
+    ASSERT_EQ(std::signbit(stored), std::signbit(value)) << std::hexfloat << value;
+  }
 }
 
 TEST(SingleTest, ReadsWidenSoArithmeticIsDouble) {

@@ -44,13 +44,5 @@ void prepare_standard_streams() {
   }
 }
 
-StandardOutput::int_type StandardOutput::overflow(int_type c) {
-  if (!traits_type::eq_int_type(c, traits_type::eof())) {
-    const char byte = traits_type::to_char_type(c);
-    xsputn(&byte, 1);
-  }
-  return traits_type::not_eof(c);
-}
-
 }  // namespace platform
 }  // namespace planner

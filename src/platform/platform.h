@@ -3,7 +3,9 @@
 // sees only the standard library and these few names. Each platform has its
 // own files, chosen by the build: platform_posix.cc and file_posix.cc,
 // platform_win32.cc and file_win32.cc, and for wasm platform_emscripten.cc
-// (whose host, a page or node, does the talking) with file_posix.cc.
+// (whose host, a page or node, does the talking) with file_posix.cc and the
+// host's way of waiting, platform_emscripten_node.cc or
+// platform_emscripten_page.cc.
 #ifndef PLANNER_PLATFORM_PLATFORM_H_
 #define PLANNER_PLATFORM_PLATFORM_H_
 
@@ -11,8 +13,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
+
+#include "platform/stream.h"
 
 namespace planner {
 
@@ -45,9 +48,9 @@ void sleep(std::chrono::milliseconds duration);
 // Standard input, read with the system's own calls: an interrupted read is
 // retried, a non-blocking one that has nothing yet is waited on, the end is
 // the end, and any other failure throws StreamError.
-class StandardInput : public std::streambuf {
+class StandardInput : public Input {
  protected:
-  int_type underflow() override;
+  bool fill() override;
 
  private:
   char buffer_[4096];
@@ -56,12 +59,10 @@ class StandardInput : public std::streambuf {
 // Standard output, written with the system's own calls, in text mode where
 // the system has one: an interrupted or partial write is continued, a
 // non-blocking one that is full is waited on, and any failure throws
-// StreamError, so nothing is ever dropped unnoticed.
-class StandardOutput : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* text, std::streamsize count) override;
-  int sync() override { return 0; }  // nothing is held here
+// StreamError, so nothing is ever dropped unnoticed. It holds nothing back.
+class StandardOutput : public Output {
+ public:
+  std::size_t write(const char* text, std::size_t size) override;
 };
 
 // A file opened for reading and kept open until the object goes.

@@ -1,17 +1,21 @@
 // The platform layer of the wasm program. Its standard streams belong to the
 // JavaScript host that runs it, which sets Module.host: under node the real
 // standard streams (web/node_host.js), in the browser the page's terminal
-// (web/page.js). A read waits for the host's promise through Asyncify, so the
-// page stays alive while the program waits for a typed line. The model file
-// is on Emscripten's file system: the real one under node, the page's own in
-// the browser (file_posix.cc).
+// (web/page.js). How the program waits for the host is the host's own:
+// platform_emscripten_node.cc, where node answers at once, and
+// platform_emscripten_page.cc, where the page answers when the user has typed
+// a line and the program waits through Asyncify. The model file is on
+// Emscripten's file system: the real one under node, the page's own in the
+// browser (file_posix.cc).
 //
 // The host's functions:
-//   read(size)      a promise of a Uint8Array of at most `size` bytes, empty at
-//                   the end of the input, or of a text saying why it failed;
+//   read(size)      at most `size` bytes as a Uint8Array, empty at the end of
+//                   the input, or a text saying why it failed; the page
+//                   returns a promise of them;
 //   write(bytes)    writes all of them; returns "" or a text saying why not;
 //   isterminal()    whether a person watches the output;
-//   error(line)     writes a line of diagnostic.
+//   error(line)     writes a line of diagnostic;
+//   sleep(ms)       under node only: waits `ms` milliseconds.
 #include <emscripten.h>
 
 #include <string>
@@ -26,17 +30,6 @@ namespace {
 // The host's words for its last failure, kept until asked for.
 EM_JS(int, host_failure, (char* text, int size),
       { return stringToUTF8(String(Module["host_failure"] || "unknown error"), text, size); });
-
-// Returns the count of bytes read into `buffer`, 0 at the end, -1 on failure.
-EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
-  const got = await Module["host"].read(size);
-  if (typeof got == "string") {
-    Module["host_failure"] = got;
-    return -1;
-  }
-  HEAPU8.set(got, buffer);
-  return got.length;
-});
 
 // Returns 0 when every byte was written, -1 on failure.
 EM_JS(int, host_write, (const char* text, int size), {
@@ -76,27 +69,23 @@ void report_error(const std::string& line) {
   host_error(line.data(), static_cast<int>(line.size()));
 }
 
-void sleep(std::chrono::milliseconds duration) {
-  emscripten_sleep(static_cast<unsigned>(duration.count()));
-}
-
-StandardInput::int_type StandardInput::underflow() {
-  const int count = host_read(buffer_, sizeof buffer_);
+bool StandardInput::fill() {
+  const int count = read_from_host(buffer_, sizeof buffer_);
   if (count < 0) {
     fail_reading(last_failure());
   }
   if (count == 0) {
-    return traits_type::eof();
+    return false;
   }
-  setg(buffer_, buffer_, buffer_ + count);
-  return traits_type::to_int_type(buffer_[0]);
+  hold(buffer_, buffer_ + count);
+  return true;
 }
 
-std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
-  if (host_write(text, static_cast<int>(count)) != 0) {
+std::size_t StandardOutput::write(const char* text, std::size_t size) {
+  if (host_write(text, static_cast<int>(size)) != 0) {
     fail_writing(last_failure());
   }
-  return count;
+  return size;
 }
 
 }  // namespace platform

@@ -29,6 +29,12 @@ void fill_with_null(int fd);
 // The system's own words for the error number `error`.
 std::string reason(int error);
 
+// The wasm program only: reads at most `size` bytes from the host into
+// `buffer`, waiting for them as the host does (platform_emscripten_node.cc,
+// platform_emscripten_page.cc). Returns the count, 0 at the end of the
+// input, or -1 when the read failed and Module.host_failure says why.
+int read_from_host(char* buffer, int size);
+
 }  // namespace platform
 }  // namespace planner
 

@@ -50,15 +50,15 @@ void sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
-StandardInput::int_type StandardInput::underflow() {
+bool StandardInput::fill() {
   for (;;) {
     const ssize_t count = ::read(kInput, buffer_, sizeof buffer_);
     if (count > 0) {
-      setg(buffer_, buffer_, buffer_ + count);
-      return traits_type::to_int_type(buffer_[0]);
+      hold(buffer_, buffer_ + count);
+      return true;
     }
     if (count == 0) {
-      return traits_type::eof();
+      return false;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       await(kInput, POLLIN);
@@ -68,8 +68,8 @@ StandardInput::int_type StandardInput::underflow() {
   }
 }
 
-std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
-  std::size_t left = static_cast<std::size_t>(count);
+std::size_t StandardOutput::write(const char* text, std::size_t size) {
+  std::size_t left = size;
   while (left > 0) {
     const ssize_t written = ::write(kOutput, text, left);
     if (written > 0) {
@@ -83,7 +83,7 @@ std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) 
       fail_writing(reason(errno));
     }
   }
-  return count;
+  return size;
 }
 
 }  // namespace platform

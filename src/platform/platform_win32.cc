@@ -37,15 +37,15 @@ void sleep(std::chrono::milliseconds duration) {
   Sleep(static_cast<DWORD>(duration.count()));
 }
 
-StandardInput::int_type StandardInput::underflow() {
+bool StandardInput::fill() {
   for (;;) {
     const int count = _read(kInput, buffer_, sizeof buffer_);
     if (count > 0) {
-      setg(buffer_, buffer_, buffer_ + count);
-      return traits_type::to_int_type(buffer_[0]);
+      hold(buffer_, buffer_ + count);
+      return true;
     }
     if (count == 0) {
-      return traits_type::eof();
+      return false;
     }
     if (errno != EINTR) {
       fail_reading(reason(errno));
@@ -53,21 +53,21 @@ StandardInput::int_type StandardInput::underflow() {
   }
 }
 
-std::streamsize StandardOutput::xsputn(const char* text, std::streamsize count) {
-  std::streamsize left = count;
+std::size_t StandardOutput::write(const char* text, std::size_t size) {
+  std::size_t left = size;
   while (left > 0) {
     // The C runtime's text mode turns every line break into CR LF.
     const int written = _write(kOutput, text, static_cast<unsigned>(left));
     if (written > 0) {
       text += written;
-      left -= written;
+      left -= static_cast<std::size_t>(written);
     } else if (written == 0) {
       fail_writing(reason(EIO));
     } else if (errno != EINTR) {
       fail_writing(reason(errno));
     }
   }
-  return count;
+  return size;
 }
 
 }  // namespace platform

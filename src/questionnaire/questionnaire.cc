@@ -29,8 +29,8 @@ enum class Kind {
 };
 
 struct Question {
-  const char* before;  // printed before the prompt
-  const char* prompt;  // shows the field's value as the suggestion
+  std::string_view before;  // printed before the prompt
+  Format<1> prompt;         // shows the field's value as the suggestion
   Single PlanState::*field;
   Kind kind;
   double highest;  // the limit; the year has its own range instead
@@ -38,23 +38,24 @@ struct Question {
 
 // The questionnaire, in the order it is asked.
 constexpr Question kQuestions[] = {
-    {"\n", "Starting year (%4.0f) :", &PlanState::year, Kind::kYear, kLatestYear},
-    {"", "How old are you? (%3.0f years) :", &PlanState::age, Kind::kKept, kOldestAge},
-    {"", "How much have you already saved? $(%6.0f) :", &PlanState::startamt, Kind::kDirect,
-     kMostSaved},
-    {"", "What are your annual savings? $(%6.0f) :", &PlanState::annualsav, Kind::kDirect,
-     kMostAnnualSavings},
-    {"", "What interest do your savings earn? (%3.0f)%% :", &PlanState::interest, Kind::kRate,
-     kHighestInterest},
-    {"", "What is the inflation rate? (%3.0f)%% :", &PlanState::interest2, Kind::kRate,
+    {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kLatestYear},
+    {"", Format<1>("How old are you? (%3.0f years) :"), &PlanState::age, Kind::kKept, kOldestAge},
+    {"", Format<1>("How much have you already saved? $(%6.0f) :"), &PlanState::startamt,
+     Kind::kDirect, kMostSaved},
+    {"", Format<1>("What are your annual savings? $(%6.0f) :"), &PlanState::annualsav,
+     Kind::kDirect, kMostAnnualSavings},
+    {"", Format<1>("What interest do your savings earn? (%3.0f)%% :"), &PlanState::interest,
+     Kind::kRate, kHighestInterest},
+    {"", Format<1>("What is the inflation rate? (%3.0f)%% :"), &PlanState::interest2, Kind::kRate,
      kHighestInflation},
-    {"\n", "What do you spend for lunch? (%2.2f) :", &PlanState::lunch, Kind::kDirect,
+    {"\n", Format<1>("What do you spend for lunch? (%2.2f) :"), &PlanState::lunch, Kind::kDirect,
      kDearestLunch},
-    {"", "How much would you spend for a house today? $(%4.0f) :", &PlanState::house, Kind::kDirect,
-     kDearestHouse},
-    {"", "What would you spend for monthly rent? $(%6.0f) :", &PlanState::rent, Kind::kRent,
-     kHighestRent},
-    {"", "What would spend for a car? $(%3.0f) :", &PlanState::car, Kind::kDirect, kDearestCar},
+    {"", Format<1>("How much would you spend for a house today? $(%4.0f) :"), &PlanState::house,
+     Kind::kDirect, kDearestHouse},
+    {"", Format<1>("What would you spend for monthly rent? $(%6.0f) :"), &PlanState::rent,
+     Kind::kRent, kHighestRent},
+    {"", Format<1>("What would spend for a car? $(%3.0f) :"), &PlanState::car, Kind::kDirect,
+     kDearestCar},
 };
 
 // Reads one answer straight into `field`: any number is stored, zero
@@ -131,8 +132,10 @@ bool request(PlanState& state, Console& console, Single& field) {
 }
 
 void err(Console& console, double limit) {
-  console.print("This model is not valid for that value \n");
-  console.print("The value has been reset to %10.f \n", limit);
+  static constexpr Format<1> kReset(
+      "This model is not valid for that value \n"
+      "The value has been reset to %10.f \n");
+  console.print(kReset, limit);
 }
 
 bool getvals(PlanState& state, Console& console) {

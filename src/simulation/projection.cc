@@ -66,11 +66,14 @@ void project_year(PlanState& state, double age) {
 }  // namespace
 
 void print_row(const PlanState& state, double age, Console& console) {
-  console.print("%4.0f %2.0f %7.0f %7.0f ", state.year + state.j, age, state.amt,
-                state.amt - state.oldamt);
-  console.print("%7.0f %7.0f ", state.earnint, state.annualsav);
-  console.print("%5.2f %3.0f %2.0f %4.0f", state.lunch, state.house, state.car, state.rent);
-  console.print("%7.0f %3.0f\n", state.yearexp, state.gsinc);
+  static constexpr Format<12> kRow(
+      "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
+      "%7.0f %7.0f "              // interest, yearly savings
+      "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
+      "%7.0f %3.0f\n");           // expenses, salary
+  console.print(kRow, state.year + state.j, age, state.amt, state.amt - state.oldamt, state.earnint,
+                state.annualsav, state.lunch, state.house, state.car, state.rent, state.yearexp,
+                state.gsinc);
 }
 
 void simulate(PlanState& state, Console& console) {

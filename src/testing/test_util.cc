@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "questionnaire/questionnaire.h"
@@ -34,37 +35,44 @@ std::string glibc_fixed(double value, int width, int precision) {
 }
 #endif
 
-StagedOutput::int_type StagedOutput::overflow(int_type c) {
-  if (!traits_type::eq_int_type(c, traits_type::eof())) {
-    pending.push_back(traits_type::to_char_type(c));
+bool StringInput::fill() {
+  if (given_ || text_.empty()) {
+    return false;
   }
-  return traits_type::not_eof(c);
+  given_ = true;
+  hold(text_.data(), text_.data() + text_.size());
+  return true;
 }
 
-std::streamsize StagedOutput::xsputn(const char* text, std::streamsize count) {
-  pending.append(text, static_cast<std::size_t>(count));
-  return count;
+std::size_t StringOutput::write(const char* data, std::size_t size) {
+  text.append(data, size);
+  return size;
 }
 
-int StagedOutput::sync() {
+std::size_t StagedOutput::write(const char* text, std::size_t size) {
+  pending.append(text, size);
+  return size;
+}
+
+bool StagedOutput::flush() {
   if (!pending.empty()) {
     stages.push_back(pending);
     pending.clear();
   }
-  return 0;
+  return true;
 }
 
-WatchedInput::WatchedInput(std::string input, const std::ostringstream& watched)
+WatchedInput::WatchedInput(std::string input, const StringOutput& watched)
     : input_(std::move(input)), watched_(watched) {}
 
-WatchedInput::int_type WatchedInput::underflow() {
-  seen.push_back(watched_.str());
+bool WatchedInput::fill() {
+  seen.push_back(watched_.text);
   if (given_ || input_.empty()) {
-    return traits_type::eof();
+    return false;
   }
   given_ = true;
-  setg(input_.data(), input_.data(), input_.data() + input_.size());
-  return traits_type::to_int_type(input_[0]);
+  hold(input_.data(), input_.data() + input_.size());
+  return true;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -3,30 +3,57 @@
 #define PLANNER_TESTING_TEST_UTIL_H_
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "driver/plan_state.h"
 #include "number/single.h"
+#include "platform/stream.h"
 
 namespace planner {
 
-// A console over string streams: `input` is what the user types.
+// An input stream over `text`, all of it at hand at the first read, as a
+// file's would be.
+class StringInput : public Input {
+ public:
+  explicit StringInput(std::string text = "") : text_(std::move(text)) {}
+
+  // How many of the bytes have been taken.
+  std::size_t taken() const { return given_ ? text_.size() - at_hand() : 0; }
+
+ protected:
+  bool fill() override;
+
+ private:
+  std::string text_;
+  bool given_ = false;
+};
+
+// An output stream that keeps everything written to it in `text`.
+class StringOutput : public Output {
+ public:
+  std::size_t write(const char* data, std::size_t size) override;
+
+  std::string text;
+};
+
+// A console over strings: `input` is what the user types.
 struct FakeTerminal {
   explicit FakeTerminal(const std::string& input = "") : in(input), console(in, out) {}
 
   // Everything printed so far.
   std::string printed() {
     console.flush();
-    return out.str();
+    return out.text;
   }
 
-  std::istringstream in;
-  std::ostringstream out;
+  StringInput in;
+  StringOutput out;
   Console console;
 };
 
@@ -37,28 +64,25 @@ void PrintTo(const Single& value, std::ostream* out);
 // The shortest pause, for a console whose output is watched in stages.
 inline constexpr std::chrono::milliseconds kStagedPause{1};
 
-// An output buffer that cuts what it receives into stages, one at every
+// An output stream that cuts what it receives into stages, one at every
 // flush: what a user would have seen appear at once.
-class StagedOutput : public std::streambuf {
+class StagedOutput : public Output {
  public:
+  std::size_t write(const char* text, std::size_t size) override;
+  bool flush() override;
+
   std::vector<std::string> stages;
   std::string pending;  // received since the last flush
-
- protected:
-  int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* text, std::streamsize count) override;
-  int sync() override;
 };
 
 // A console whose output is cut into stages at every flush, with the
 // shortest pause, and `input` as what the user types.
 struct StagedTerminal {
   explicit StagedTerminal(const std::string& input = "")
-      : in(input), console(in, out, kStagedPause) {}
+      : in(input), console(in, output, kStagedPause) {}
 
   StagedOutput output;
-  std::ostream out{&output};
-  std::istringstream in;
+  StringInput in;
   Console console;
 };
 
@@ -74,20 +98,20 @@ float glibc_toward_zero(const std::string& text);
 std::string glibc_fixed(double value, int width, int precision);
 #endif
 
-// An input buffer that notes what `watched` held each time it was asked for
-// more input: what a user at the other end had seen while typing.
-class WatchedInput : public std::streambuf {
+// An input stream that notes what `watched` held each time it was asked
+// for more input: what a user at the other end had seen while typing.
+class WatchedInput : public Input {
  public:
-  WatchedInput(std::string input, const std::ostringstream& watched);
+  WatchedInput(std::string input, const StringOutput& watched);
 
   std::vector<std::string> seen;
 
  protected:
-  int_type underflow() override;
+  bool fill() override;
 
  private:
   std::string input_;
-  const std::ostringstream& watched_;
+  const StringOutput& watched_;
   bool given_ = false;
 };
 

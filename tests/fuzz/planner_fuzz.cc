@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/console.h"
@@ -49,20 +48,18 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 // The console always makes progress: it consumes a character or reports the end.
 void read_all(const std::string& input) {
-  std::istringstream in(input);
-  std::ostringstream out;
+  planner::StringInput in(input);
+  planner::StringOutput out;
   planner::Console console(in, out);
-  std::streambuf& buffer = *in.rdbuf();
   for (;;) {
-    const std::streamsize before = buffer.in_avail();
+    const std::size_t before = in.taken();
     double value = 0;
     const planner::Answer answer = console.read(&value);
     if (answer == planner::Answer::kEnd) {
-      require(buffer.in_avail() <= 0 || buffer.sgetc() == std::stringbuf::traits_type::eof(),
-              "end reported before the end of the input");
+      require(in.taken() == input.size(), "end reported before the end of the input");
       return;
     }
-    require(buffer.in_avail() < before, "an answer consumed nothing");
+    require(in.taken() > before, "an answer consumed nothing");
     require(answer != planner::Answer::kNumber || value == value, "a number read as NaN");
   }
 }
@@ -75,13 +72,12 @@ void read_exactly(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size && i < 40; ++i) {
     text += kAlphabet[data[i] % (sizeof kAlphabet - 1)];
   }
-  std::stringbuf in(text);
+  planner::StringInput in(text);
   double value = 0;
   if (planner::read_number(in, &value) != planner::Answer::kNumber) {
     return;
   }
-  const auto taken = static_cast<std::size_t>(in.pubseekoff(0, std::ios::cur, std::ios::in));
-  const float expected = planner::glibc_toward_zero(text.substr(0, taken));
+  const float expected = planner::glibc_toward_zero(text.substr(0, in.taken()));
   const auto read = static_cast<float>(value);
   require(std::memcmp(&read, &expected, sizeof read) == 0, "a decimal read inexactly");
 }
@@ -126,15 +122,15 @@ void probe_exactly(const std::string& content) {
   const bool marked = line.size() > 5 && line[5] == 'C';
   planner::PlanState state;
   state.cadjust = planner::kFullDamping;
-  std::istringstream in;
-  std::ostringstream out;
+  planner::StringInput in;
+  planner::StringOutput out;
   {
     planner::Console console(in, out);
     planner::probe_model(state, console, model);
   }
   require(std::string(state.card.data(), line.size()) == line, "the first line read otherwise");
   require(state.card[line.size()] == '\0', "the line is not closed");
-  require(out.str() == (marked ? "" : "MODEL.DAT load failed, using default internal model \n"),
+  require(out.text == (marked ? "" : "MODEL.DAT load failed, using default internal model \n"),
           "the notice is wrong");
   require(state.cadjust == (marked ? planner::kFullDamping : planner::kInternalModelDamping),
           "the damping is wrong");
@@ -142,8 +138,8 @@ void probe_exactly(const std::string& content) {
 
 // A whole run ends, with status 0, and prints well-formed text.
 void run_all(const std::string& input, const std::filesystem::path& model) {
-  std::istringstream in(input);
-  std::ostringstream out;
+  planner::StringInput in(input);
+  planner::StringOutput out;
   int status = 1;
   {
     planner::PlanState state;
@@ -151,7 +147,7 @@ void run_all(const std::string& input, const std::filesystem::path& model) {
     status = planner::run(state, console, model);
   }
   require(status == 0, "the run did not end with status 0");
-  const std::string printed = out.str();
+  const std::string& printed = out.text;
   for (const char c : printed) {
     require(c == '\n' || (c >= ' ' && c <= '~'), "a character that is not printable");
   }
