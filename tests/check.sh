@@ -74,6 +74,8 @@ requirements=(
   command dh debhelper
   command autopkgtest autopkgtest
   command lintian lintian
+  command hardening-check devscripts
+  command pdftotext poppler-utils
   command mandoc mandoc
   command man man-db
   command diffoscope diffoscope-minimal
