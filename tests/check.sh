@@ -150,11 +150,14 @@ fi
 # --- The steps -------------------------------------------------------------
 
 # configure FOLDER CMAKE_ARGS...: configures a build folder, with every test
-# whose tool is there: a missing one fails the configuration.
+# whose tool is there: a missing one fails the configuration. The reference
+# model's outputs for the differential test are worked out once, for every
+# build and platform.
 configure() {
   local folder=$1
   shift
-  cmake -S "$top" -B "$folder" -DPLANNER_REQUIRE_ALL_TESTS=ON "$@" >/dev/null
+  cmake -S "$top" -B "$folder" -DPLANNER_REQUIRE_ALL_TESTS=ON \
+    -DPLANNER_REFERENCE_CACHE="$builds/reference-outputs" "$@" >/dev/null
 }
 
 # build_and_test FOLDER: builds a configured folder and runs ctest there.

@@ -2,7 +2,7 @@
 """Differential test: random dialogues through the planner and through the
 independent reference model, whose outputs must agree byte for byte.
 
-Usage: differential_test.py [--crlf] [--count N] [--seed S] PLANNER [ARGUMENTS...]
+Usage: differential_test.py [--crlf] [--count N] [--seed S] [--cache DIR] PLANNER [ARGUMENTS...]
 
 PLANNER ARGUMENTS... runs the planner (an emulator and its arguments may come
 first). The dialogues come from a seeded generator: realistic answers, the
@@ -10,17 +10,22 @@ limits and just past them, zeros and negatives, odd grammar, unreadable words,
 CR LF line ends, streams cut short, two or three cycles, with and without a
 marked MODEL.DAT, and decimals of up to 32 characters just below or above a
 single-precision value. With --crlf the planner's lines end in CR LF, and a CR
-before each line break is ignored.
+before each line break is ignored. With --cache the reference model's output
+for each dialogue is kept in DIR, under the digest of the model's own source
+and the dialogue, so that the runs for other builds and platforms take it
+from there instead of working it out again.
 """
 
 import argparse
 import concurrent.futures
+import hashlib
 import os
 import random
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference"))
 import planner_model  # noqa: E402
@@ -166,6 +171,36 @@ def run_planner(command, data, model, crlf):
     return result.returncode, printed, result.stderr
 
 
+MODEL_SOURCE = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "reference", "planner_model.py"
+)
+
+
+def reference(data, model, cache):
+    """What the reference model prints for the dialogue, from the cache when
+    it holds it."""
+    if cache is None:
+        return planner_model.Planner(data, model).run().encode("latin-1")
+    digest = hashlib.sha256()
+    with open(MODEL_SOURCE, "rb") as source:
+        digest.update(source.read())
+    for part in (data, b"none" if model is None else b"model:" + model):
+        digest.update(len(part).to_bytes(8, "little") + part)
+    path = os.path.join(cache, digest.hexdigest())
+    try:
+        with open(path, "rb") as kept:
+            return kept.read()
+    except FileNotFoundError:
+        pass
+    expected = planner_model.Planner(data, model).run().encode("latin-1")
+    os.makedirs(cache, exist_ok=True)
+    partial = "%s.%d.%d" % (path, os.getpid(), threading.get_ident())
+    with open(partial, "wb") as kept:
+        kept.write(expected)
+    os.replace(partial, path)
+    return expected
+
+
 def first_difference(expected, printed):
     expected_lines = expected.split(b"\n")
     printed_lines = printed.split(b"\n")
@@ -180,6 +215,7 @@ def main():
     parser.add_argument("--crlf", action="store_true")
     parser.add_argument("--count", type=int, default=400)
     parser.add_argument("--seed", type=int, default=1987)
+    parser.add_argument("--cache")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     command = [os.path.abspath(part) if os.path.exists(part) else part for part in options.command]
@@ -189,7 +225,7 @@ def main():
 
     def check(case):
         data, model = case
-        expected = planner_model.Planner(data, model).run().encode("latin-1")
+        expected = reference(data, model, options.cache)
         status, printed, errors = run_planner(command, data, model, options.crlf)
         if status != 0 or errors or printed != expected:
             return "dialogue %r with MODEL.DAT %r: status %d, standard error %r, %s" % (
