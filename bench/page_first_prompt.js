@@ -9,10 +9,10 @@
 //
 // Chromium is found on PATH, or given by the variable CHROMIUM.
 "use strict";
-const { execFileSync } = require("node:child_process");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const { chromium } = require(path.join(__dirname, "../web/node_modules/playwright-core"));
+const { findchromium } = require(path.join(__dirname, "../tests/browser/chromium.js"));
 
 const PROMPT = "Starting year (1987) :";
 const PAUSES_MS = 2 * 200;
@@ -23,16 +23,6 @@ if (!pagepath) {
   process.exit(2);
 }
 const runs = Number(runtext || 5);
-
-function findchromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("which", [name], { encoding: "utf8" }).trim();
-    } catch (ignored) {}
-  }
-  throw new Error("chromium is not on PATH; set CHROMIUM to its path");
-}
 
 // Runs in the page before its own scripts: notes when the prompt appears.
 function watchforprompt(prompt) {

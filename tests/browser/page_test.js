@@ -21,6 +21,7 @@ const { after, before, describe, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
 const modules = path.join(__dirname, "../../web/node_modules");
 const { chromium } = require(path.join(modules, "playwright-core"));
+const { findchromium } = require(path.join(__dirname, "./chromium.js"));
 const { AxeBuilder } = require(path.join(modules, "@axe-core/playwright"));
 
 const [pagepath, transcripts, screenshot] = process.argv.slice(2);
@@ -77,16 +78,6 @@ const CONTROLS = [
   "Send",
   "What the program says",
 ];
-
-function findchromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("which", [name], { encoding: "utf8" }).trim();
-    } catch (ignored) {}
-  }
-  throw new Error("chromium is not on PATH; set CHROMIUM to its path");
-}
 
 let browser;
 const requests = []; // every request of every page, for the privacy test
