@@ -23,17 +23,21 @@ const styles = [
   path.join(modules, "uplot/dist/uPlot.min.css"),
   path.join(here, "page.css"),
 ];
-// The scripts, in the order they run. The chart's library is held as text
-// and run by page.js when the first chart is drawn, not while the page
-// opens: its own start-up would delay the first prompt.
+// The scripts, in the order they run. The libraries of the terminal and
+// of the chart are held as text, and page.js runs each when it first needs
+// it: the terminal's once the program has started and written its opening
+// lines, so that the browser reads it during the pause that follows them,
+// and the chart's when the first chart is drawn.
 const scripts = [
-  path.join(modules, "@xterm/xterm/lib/xterm.js"),
   path.join(modules, "xterm-pty/index.js"),
   program,
   path.join(here, "page_core.js"),
   path.join(here, "page.js"),
 ];
-const later = { uplot: path.join(modules, "uplot/dist/uPlot.iife.min.js") };
+const later = {
+  xterm: path.join(modules, "@xterm/xterm/lib/xterm.js"),
+  uplot: path.join(modules, "uplot/dist/uPlot.iife.min.js"),
+};
 
 // Inside an inline script, these would end it or change how HTML reads it.
 function inlinable(file, text, element) {
@@ -107,10 +111,10 @@ const page = read(path.join(here, "page.html"))
   .replace("@SCRIPTS@", () =>
     [wasmdata]
       .concat(
+        scripttexts.map((text) => "<script>" + text + "</script>"),
         latertexts.map(
           ([id, text]) => '<script type="text/plain" id="' + id + '">' + text + "</script>",
         ),
-        scripttexts.map((text) => "<script>" + text + "</script>"),
       )
       .join("\n"),
   );

@@ -76,7 +76,7 @@
   // to the terminal at all: the terminal says how many lines it leaves out.
   function trimbacklog() {
     const text = writer.items.join("");
-    const room = SCROLLBACK + session.terminal.rows;
+    const room = SCROLLBACK + (session.terminal ? session.terminal.rows : 0);
     let rows = 0;
     let at = text.length;
     while (at > 0 && rows <= room) {
@@ -102,7 +102,7 @@
   }
 
   function pump() {
-    if (writer.busy) return;
+    if (writer.busy || !session.terminal) return; // held until the terminal is made
     if (writer.items.length === 0) {
       if (session.run) deliver(session.run);
       return;
@@ -555,12 +555,14 @@
   // A table can be drawn by age when its ages, as printed, go up.
   const drawable = (table) => table.points !== null && table.points.age.length > 0;
 
-  // The chart's library, run the first time a chart is drawn (see
-  // build_page.js): a script of the page's own, which its policy lets run.
-  function loaduplot() {
-    if (typeof uPlot !== "undefined") return;
+  // Runs the library held as text in the element `id` (see build_page.js),
+  // once: a script of the page's own, which its policy lets run.
+  function load(id) {
+    const held = $(id);
+    if (!held) return;
     const script = document.createElement("script");
-    script.textContent = $("uplot").textContent;
+    script.textContent = held.textContent;
+    held.remove();
     document.head.appendChild(script);
   }
 
@@ -669,7 +671,7 @@
       grid: palette.grid ? { stroke: palette.grid } : { show: false },
       ticks: { stroke: palette.grid || palette.axis },
     };
-    loaduplot();
+    load("uplot");
     session.plot = new uPlot(
       {
         width: w,
@@ -778,6 +780,7 @@
   function ended(run, how) {
     if (!run.alive) return;
     run.alive = false;
+    run.begin();
     if (run.pty) run.pty.master.dispose();
     run.reader.end();
     render(run);
@@ -813,8 +816,7 @@
       old.alive = false;
       if (old.pty) old.pty.master.dispose();
     }
-    const term = session.terminal;
-    term.reset();
+    if (session.terminal) session.terminal.reset();
     resetwriter();
     resetviews();
     const mode = file ? "file" : "terminal";
@@ -855,6 +857,9 @@
           }
         : null,
     };
+    // Settled once the program has written, or ended: its first pause is
+    // then under way.
+    run.begun = new Promise((resolve) => (run.begin = resolve));
     run.reader = new core.SessionReader({
       table: (table) => ontable(run, table),
       log: (kind, text) => {
@@ -909,6 +914,7 @@
       },
       write(bytes) {
         if (!run.alive) return "";
+        run.begin();
         keep(run, bytes);
         const text = TEXT.decode(bytes);
         run.reader.output(text);
@@ -1127,11 +1133,9 @@
     return bytes;
   }
 
-  async function main() {
-    // The program compiles while the page sets itself up.
-    const compiled = WebAssembly.compile(frombase64($("planner-wasm").textContent));
-    window.addEventListener("error", quietexit);
-    window.addEventListener("unhandledrejection", quietexit);
+  // The terminal; what the program wrote so far is then shown.
+  function maketerminal() {
+    load("xterm");
     const term = new Terminal({
       cols: COLUMNS,
       rows: 30,
@@ -1144,9 +1148,7 @@
       // The program's output holds no links; whatever looks like one opens nothing.
       linkHandler: { activate() {}, allowNonHttpProtocols: false },
     });
-    session.terminal = term;
     term.attachCustomKeyEventHandler(terminalkeys);
-    term.open($("terminal"));
     term.onData((data) => {
       const run = session.run;
       if (!run || !run.alive) {
@@ -1159,6 +1161,26 @@
       const run = session.run;
       if (run && run.alive && run.mode === "terminal") typein(run, data);
     });
+    term.open($("terminal"));
+    session.terminal = term;
+    pump();
+  }
+
+  async function main() {
+    window.addEventListener("error", quietexit);
+    window.addEventListener("unhandledrejection", quietexit);
+    // The program starts first, and the page sets itself up once it has
+    // written its opening lines, during the pause that follows them.
+    session.model = storedmodel();
+    showmodel();
+    session.wasm = await WebAssembly.compile(frombase64($("planner-wasm").textContent));
+    start();
+    await session.run.begun;
+    // The libraries held as text follow this script in the page.
+    if (document.readyState === "loading") {
+      await new Promise((ready) => document.addEventListener("DOMContentLoaded", ready));
+    }
+    maketerminal();
 
     for (const [name, meaning] of core.COLUMNS) {
       const dt = document.createElement("dt");
@@ -1189,10 +1211,6 @@
     $("csv").addEventListener("click", csv);
     $("restart").addEventListener("click", () => start());
     $("real").addEventListener("change", () => drawchart());
-    session.model = storedmodel();
-    showmodel();
-    session.wasm = await compiled;
-    start();
   }
 
   // For the page's tests.
