@@ -754,10 +754,9 @@ describe("what the page gives", () => {
     // The reference model's values, unrounded: the savings of the last row
     // divided by the product of the yearly price factors after the first.
     const script = [
-      "import importlib.util, json, sys",
-      "spec = importlib.util.spec_from_file_location('model', sys.argv[1])",
-      "model = importlib.util.module_from_spec(spec)",
-      "spec.loader.exec_module(model)",
+      "import json, os, sys",
+      "sys.path.insert(0, os.path.dirname(sys.argv[1]))",
+      "import planner_model as model",
       "tables = []",
       "class Planner(model.Planner):",
       "    def print(self, text, *values):",
