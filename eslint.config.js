@@ -33,7 +33,7 @@ module.exports = [
   },
   {
     // The page's glue runs in the browser beside what it inlines.
-    files: ["web/page.js"],
+    files: ["web/page.js", "web/page_wasm.js"],
     languageOptions: {
       globals: {
         ...globals.browser,

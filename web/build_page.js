@@ -23,12 +23,14 @@ const styles = [
   path.join(modules, "uplot/dist/uPlot.min.css"),
   path.join(here, "page.css"),
 ];
-// The scripts, in the order they run. The libraries of the terminal and
+// The scripts, in the order they run, after the program's wasm, which the
+// first of them starts compiling. The libraries of the terminal and
 // of the chart are held as text, and page.js runs each when it first needs
 // it: the terminal's once the program has started and written its opening
 // lines, so that the browser reads it during the pause that follows them,
 // and the chart's when the first chart is drawn.
 const scripts = [
+  path.join(here, "page_wasm.js"),
   path.join(modules, "xterm-pty/index.js"),
   program,
   path.join(here, "page_core.js"),

@@ -4,13 +4,15 @@
 // says, for a screen reader; its tables as HTML tables and as CSV, the chart
 // and its summary, the saved and the printed session; its MODEL.DAT. What the
 // page shows comes from what the program printed, read by page_core.js
-// (plannerCore): the page knows no rule of the program. The page's state is
+// (plannerCore), and the program's wasm is compiled by page_wasm.js
+// (plannerWasm): the page knows no rule of the program. The page's state is
 // in `session`; its parts are found by their ids. Nothing is sent anywhere;
 // only the first line of a chosen MODEL.DAT is kept, in local storage.
 (function () {
   "use strict";
 
   const core = window.plannerCore;
+  const { frombase64 } = window.plannerWasm;
 
   const COLUMNS = 80;
   const SCROLLBACK = 20000; // lines the terminal keeps
@@ -867,7 +869,10 @@
       },
     });
     session.run = run;
-    drawchart();
+    // Emptied at once on a later start; the first is drawn once the page is
+    // set up, so that nothing lays the page out before the program starts.
+    if (old) drawchart();
+    else session.chartdirty = true;
 
     if (mode === "terminal") {
       const { master, slave } = openpty();
@@ -922,6 +927,8 @@
         return "";
       },
       isterminal: () => mode === "terminal",
+      // The page's one file: the MODEL.DAT chosen, if any.
+      open: (name) => (model && name === "MODEL.DAT" ? model.bytes : null),
       error(line) {
         if (run.alive) towrite(core.printable(line) + "\n", true);
       },
@@ -937,11 +944,6 @@
         WebAssembly.instantiate(session.wasm, imports).then((instance) => receive(instance));
         return {};
       },
-      preRun: [
-        () => {
-          if (model) module.FS.writeFile("MODEL.DAT", model.bytes);
-        },
-      ],
       onExit: (status) => ended(run, status === 0 ? "the input has ended." : "it failed."),
       print: () => {},
       printErr: (text) => console.warn(text),
@@ -1122,17 +1124,6 @@
     return event.key !== "Tab";
   }
 
-  // The program's wasm, held in the page as base64: decoded by the browser
-  // where it can, else by atob and a plain loop, many times quicker than a
-  // mapping function called for every byte.
-  function frombase64(text) {
-    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-    const binary = atob(text);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
   // The terminal; what the program wrote so far is then shown.
   function maketerminal() {
     load("xterm");
@@ -1173,7 +1164,7 @@
     // written its opening lines, during the pause that follows them.
     session.model = storedmodel();
     showmodel();
-    session.wasm = await WebAssembly.compile(frombase64($("planner-wasm").textContent));
+    session.wasm = await window.plannerWasm.module;
     start();
     await session.run.begun;
     // The libraries held as text follow this script in the page.

@@ -3,9 +3,9 @@
 // sees only the standard library and these few names. Each platform has its
 // own files, chosen by the build: platform_posix.cc and file_posix.cc,
 // platform_win32.cc and file_win32.cc, and for wasm platform_emscripten.cc
-// (whose host, a page or node, does the talking) with file_posix.cc and the
-// host's way of waiting, platform_emscripten_node.cc or
-// platform_emscripten_page.cc.
+// (whose host, a page or node, does the talking) with the host's way of
+// waiting and of reading files: platform_emscripten_node.cc with
+// file_posix.cc, or platform_emscripten_page.cc.
 #ifndef PLANNER_PLATFORM_PLATFORM_H_
 #define PLANNER_PLATFORM_PLATFORM_H_
 

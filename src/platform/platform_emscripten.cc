@@ -4,9 +4,9 @@
 // (web/page.js). How the program waits for the host is the host's own:
 // platform_emscripten_node.cc, where node answers at once, and
 // platform_emscripten_page.cc, where the page answers when the user has typed
-// a line and the program waits through Asyncify. The model file is on
-// Emscripten's file system: the real one under node, the page's own in the
-// browser (file_posix.cc).
+// a line and the program waits through Asyncify. The model file is on the
+// real file system under node (file_posix.cc); the page hands over the one it
+// holds (platform_emscripten_page.cc).
 //
 // The host's functions:
 //   read(size)      at most `size` bytes as a Uint8Array, empty at the end of
@@ -15,7 +15,9 @@
 //   write(bytes)    writes all of them; returns "" or a text saying why not;
 //   isterminal()    whether a person watches the output;
 //   error(line)     writes a line of diagnostic;
-//   sleep(ms)       under node only: waits `ms` milliseconds.
+//   sleep(ms)       under node only: waits `ms` milliseconds;
+//   open(name)      in the page only: the bytes of its file `name` as a
+//                   Uint8Array, or null when it has none.
 #include <emscripten.h>
 
 #include <string>

@@ -1,10 +1,13 @@
-// How the wasm program waits in the page (see platform_emscripten.cc): the
-// page answers a read once the user has typed a line, so the program waits
-// for the page's promise through Asyncify, and pauses with emscripten_sleep;
-// meanwhile the page stays alive.
+// How the wasm program waits in the page, and what files it sees there (see
+// platform_emscripten.cc). The page answers a read once the user has typed a
+// line, so the program waits for the page's promise through Asyncify, and
+// pauses with emscripten_sleep; meanwhile the page stays alive. The page has
+// no file system: the one file there can be is the MODEL.DAT the user chose,
+// whose bytes the page keeps and hands over (host.open).
 #include <emscripten.h>
 
 #include <chrono>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -23,7 +26,46 @@ EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
   return got.length;
 });
 
+// Opens the page's file `name`: 0 when the page has it, -1 when not. The
+// program keeps one file open at a time, read from its start.
+EM_JS(int, host_open, (const char* name, int size), {
+  const bytes = Module["host"].open(UTF8ToString(name, size));
+  if (!bytes) return -1;
+  Module["host_file"] = { bytes, at: 0 };
+  return 0;
+});
+
+EM_JS(int, host_read_file, (char* buffer, int size), {
+  const file = Module["host_file"];
+  const part = file.bytes.subarray(file.at, file.at + size);
+  HEAPU8.set(part, buffer);
+  file.at += part.length;
+  return part.length;
+});
+
+EM_JS(void, host_close, (), { delete Module["host_file"]; });
+
 }  // namespace
+
+File::~File() {
+  if (descriptor_ >= 0) {
+    host_close();
+  }
+}
+
+bool File::open(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  if (host_open(name.data(), static_cast<int>(name.size())) != 0) {
+    return false;
+  }
+  descriptor_ = 0;
+  name_ = name;
+  return true;
+}
+
+std::size_t File::read(char* data, std::size_t size) {
+  return static_cast<std::size_t>(host_read_file(data, static_cast<int>(size)));
+}
 
 int read_from_host(char* buffer, int size) {
   return host_read(buffer, size);
