@@ -30,20 +30,23 @@ EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
 // program keeps one file open at a time, read from its start.
 EM_JS(int, host_open, (const char* name, int size), {
   const bytes = Module["host"].open(UTF8ToString(name, size));
-  if (!bytes) return -1;
-  Module["host_file"] = { bytes, at: 0 };
+  if (!bytes) {
+    return -1;
+  }
+  Module["host_file"] = bytes;
+  Module["host_file_at"] = 0;
   return 0;
 });
 
 EM_JS(int, host_read_file, (char* buffer, int size), {
-  const file = Module["host_file"];
-  const part = file.bytes.subarray(file.at, file.at + size);
+  const at = Module["host_file_at"];
+  const part = Module["host_file"].subarray(at, at + size);
   HEAPU8.set(part, buffer);
-  file.at += part.length;
+  Module["host_file_at"] = at + part.length;
   return part.length;
 });
 
-EM_JS(void, host_close, (), { delete Module["host_file"]; });
+EM_JS(void, host_close, (), { Module["host_file"] = null; });
 
 }  // namespace
 
