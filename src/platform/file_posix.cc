@@ -1,5 +1,5 @@
 // The model file on POSIX file systems: those of Linux and the other POSIX
-// systems, and the one Emscripten gives a wasm program.
+// systems, and the real one a wasm program sees under node.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
