@@ -571,7 +571,10 @@
   function drawchart(width) {
     const run = session.run;
     const area = $("chart");
-    if (!width && (area.clientWidth === 0 || $("panel-chart").hidden)) {
+    const tables = run ? run.recent.slice(-CHART_TABLES).filter(drawable) : [];
+    // Only a chart needs its area's width: saying there is none lays nothing
+    // out, so that a new run starts without waiting for the page's layout.
+    if (tables.length > 0 && !width && (area.clientWidth === 0 || $("panel-chart").hidden)) {
       session.chartdirty = true;
       return;
     }
@@ -582,7 +585,6 @@
     }
     area.textContent = "";
     const real = $("real").checked;
-    const tables = run ? run.recent.slice(-CHART_TABLES).filter(drawable) : [];
     const message = (text) => {
       const p = document.createElement("p");
       p.className = "empty";
@@ -869,10 +871,7 @@
       },
     });
     session.run = run;
-    // Emptied at once on a later start; the first is drawn once the page is
-    // set up, so that nothing lays the page out before the program starts.
-    if (old) drawchart();
-    else session.chartdirty = true;
+    drawchart();
 
     if (mode === "terminal") {
       const { master, slave } = openpty();
