@@ -164,12 +164,24 @@
 
   // ---- The answer field: the question the program asks ---------------------
 
+  // An Enter or Send this soon after a new question, with nothing typed since
+  // it appeared, is the second press of a double one, not an answer to it.
+  const SETTLE = 500; // ms
+  const field = { askedAt: 0, typed: false, pressed: false };
+
+  // Each new question puts its suggestion in the field, selected, so that
+  // typing replaces it and Enter keeps it; what a person has typed since the
+  // last answer was sent stays as it is.
   function ask(question) {
     $("answer-label").textContent = question ? question.label : "The program waits for a line";
-    const field = $("answer");
-    field.value = question ? question.suggestion : "";
-    field.disabled = false;
+    const input = $("answer");
+    input.disabled = false;
     $("send").disabled = false;
+    field.askedAt = performance.now();
+    if (field.typed && input.value !== "") return;
+    field.typed = false;
+    input.value = question ? question.suggestion : "";
+    if (document.activeElement === input) input.select();
   }
 
   function stopasking(text) {
@@ -177,14 +189,51 @@
     $("answer").value = "";
     $("answer").disabled = true;
     $("send").disabled = true;
+    field.typed = false;
+    noteanswer("");
+  }
+
+  // What became of an Enter or Send that sent nothing, said by the field.
+  function noteanswer(text) {
+    $("answer-note").textContent = text;
   }
 
   function sendanswer(event) {
     event.preventDefault();
+    const input = $("answer");
+    // A Send pressed with the keyboard leaves the focus on it; the next
+    // answer is typed in the field.
+    if (document.activeElement !== input) input.focus();
     const run = session.run;
     if (!run || !run.alive || run.mode !== "terminal") return;
-    typein(run, $("answer").value + "\r");
-    $("answer").value = "";
+    if (!field.typed && performance.now() - field.askedAt < SETTLE) {
+      noteanswer(
+        "That Enter came as the question appeared and was not sent. Press Enter again to send " +
+          (input.value === "" ? "an empty line." : input.value + "."),
+      );
+      return;
+    }
+    if (input.value.trim() === "") {
+      noteanswer(
+        "Nothing was sent: the field is empty, and the program still waits for this answer.",
+      );
+      return;
+    }
+    noteanswer("");
+    typein(run, input.value + "\r");
+    input.value = "";
+    field.typed = false;
+  }
+
+  // Focus selects the field's text; when a click or a tap gave it, the
+  // release that follows would put the caret there instead, and is kept from
+  // doing so.
+  function fieldpressed() {
+    field.pressed = document.activeElement !== $("answer");
+  }
+  function fieldreleased(event) {
+    if (field.pressed) event.preventDefault();
+    field.pressed = false;
   }
 
   // Typed or pasted text, filtered, to the line discipline, which echoes it.
@@ -1194,6 +1243,14 @@
     for (const view of VIEWS) $("tab-" + view).addEventListener("click", () => select(view));
     $("answer-form").addEventListener("submit", sendanswer);
     $("answer").addEventListener("focus", (event) => event.target.select());
+    $("answer").addEventListener("mousedown", fieldpressed);
+    $("answer").addEventListener("mouseup", fieldreleased);
+    $("answer").addEventListener("input", () => {
+      field.typed = true;
+      noteanswer("");
+    });
+    // Send keeps the focus in the field, on a phone too: no tap on it takes it.
+    $("send").addEventListener("mousedown", (event) => event.preventDefault());
     $("model").addEventListener("change", choosemodel);
     $("answers-file").addEventListener("change", runanswers);
     $("forget").addEventListener("click", forgetmodel);

@@ -170,10 +170,26 @@ async function paste(page, text) {
   }, text);
 }
 
+const focusedid = (page) => page.evaluate(() => document.activeElement.id);
+
+// Answers in the field as a person does: a click moves the focus there if it
+// is elsewhere, the answer is typed key by key over what the field holds
+// selected, and Enter sends it.
 async function answer(page, text) {
-  await page.fill("#answer", text);
-  await page.press("#answer", "Enter");
+  if ((await focusedid(page)) !== "answer") await page.click("#answer");
+  await page.keyboard.type(text);
+  await page.keyboard.press("Enter");
 }
+
+// What the field holds and which part of it is selected.
+const fieldstate = (page) =>
+  page.evaluate(() => {
+    const input = document.querySelector("#answer");
+    return {
+      value: input.value,
+      selected: input.value.slice(input.selectionStart, input.selectionEnd),
+    };
+  });
 
 async function endinput(page) {
   await page.click("#terminal");
@@ -388,11 +404,15 @@ describe("the answer field and the tables", () => {
       const box = await page.locator(tab).boundingBox();
       assert.ok(box.y + box.height <= PHONE.viewport.height, `${tab} is below the first screen`);
     }
+    // One tap on the field; then each answer is typed over the suggestion
+    // and sent with a tap on Send, which leaves the focus in the field.
+    await field.tap();
     for (const [label, suggestion] of PROMPTS) {
       await waitforquestion(page, label);
-      assert.strictEqual(await field.inputValue(), suggestion, label);
-      await page.locator("#answer").tap();
-      await answer(page, suggestion);
+      assert.deepStrictEqual(await fieldstate(page), { value: suggestion, selected: suggestion });
+      await page.keyboard.type(suggestion);
+      await page.locator("#send").tap();
+      assert.strictEqual(await focusedid(page), "answer", "Send took the focus");
     }
     await waitfortables(page, 1);
     const table = page.locator("#tables table").first();
@@ -432,6 +452,90 @@ describe("the answer field and the tables", () => {
     const expected = transcript("suggested_two_cycles", ".out").toString();
     assert.ok(session.includes(VERDICT) && expected.startsWith(session), "saved session");
     assert.strictEqual(await given(page), PROMPTS.map(([, s]) => s + "\n").join(""));
+    await page.context().close();
+  });
+
+  test("each question selects its suggestion: typing replaces it, Enter keeps it", async () => {
+    const { page } = await openpage();
+    await page.click("#answer");
+    assert.deepStrictEqual(await fieldstate(page), { value: "1987", selected: "1987" });
+    // What used to add to the suggestion: 45 after 31 sent 3145.
+    const typed = ["1987", "45", "50000", "6000"];
+    for (let i = 0; i < typed.length; i++) {
+      await waitforquestion(page, PROMPTS[i][0]);
+      const suggestion = PROMPTS[i][1];
+      assert.deepStrictEqual(await fieldstate(page), { value: suggestion, selected: suggestion });
+      await page.keyboard.type(typed[i]);
+      await page.keyboard.press("Enter");
+    }
+    await waitforquestion(page, PROMPTS[4][0]);
+    await page.waitForTimeout(600);
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[5][0]);
+    // Typed fast, without waiting for the question: nothing is held back.
+    await page.keyboard.type("9");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("4");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[7][0]);
+    assert.strictEqual(await given(page), typed.concat(["12", "9", "4"]).join("\n") + "\n");
+    assert.strictEqual(await focusedid(page), "answer");
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test("a second Enter or Send as the next question appears answers nothing", async () => {
+    const { page } = await openpage();
+    await page.click("#answer");
+    await page.keyboard.type("1987");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[1][0]);
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(300);
+    assert.strictEqual(await given(page), "1987\n");
+    assert.strictEqual(await page.locator("#answer-label").textContent(), PROMPTS[1][0]);
+    assert.match(await page.locator("#answer-note").textContent(), /not sent\. Press Enter again/);
+    assert.deepStrictEqual(await fieldstate(page), { value: "31", selected: "31" });
+    // Once the question has settled, Enter keeps its suggestion.
+    await page.waitForTimeout(300);
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[2][0]);
+    assert.strictEqual(await given(page), "1987\n31\n");
+    assert.strictEqual(await page.locator("#answer-note").textContent(), "");
+    await page.context().close();
+
+    // Two taps on Send, on a phone.
+    const phone = (await openpage(PHONE)).page;
+    await phone.locator("#answer").tap();
+    await phone.keyboard.type("1987");
+    await phone.locator("#send").tap();
+    await waitforquestion(phone, PROMPTS[1][0]);
+    await phone.locator("#send").tap();
+    await phone.waitForTimeout(300);
+    assert.strictEqual(await given(phone), "1987\n");
+    assert.strictEqual(await focusedid(phone), "answer");
+    await phone.context().close();
+  });
+
+  test("an empty Enter sends nothing and says so", async () => {
+    const { page } = await openpage();
+    await page.click("#answer");
+    await page.keyboard.press("Backspace");
+    assert.deepStrictEqual(await fieldstate(page), { value: "", selected: "" });
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(300);
+    assert.strictEqual(await given(page), "");
+    assert.match(
+      await page.locator("#answer-note").textContent(),
+      /^Nothing was sent: the field is empty/,
+    );
+    assert.strictEqual(await page.locator("#answer-label").textContent(), PROMPT);
+    // Typing clears the note, and the answer goes as typed.
+    await page.keyboard.type("1980");
+    assert.strictEqual(await page.locator("#answer-note").textContent(), "");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), "1980\n");
     await page.context().close();
   });
 
