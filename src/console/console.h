@@ -83,7 +83,7 @@ class Console {
   // scripted run, so that a file of answers costs a few writes a hundred
   // cycles.
   static constexpr std::size_t kHoldSize = 65536;
-  static_assert(kHoldSize >= kMostFormatRoom, "every format fits in an empty hold");
+  static_assert(kHoldSize >= kMaxFormatRoom, "every format fits in an empty hold");
 
   // Where `size` bytes can be written in the hold, handing on what it holds
   // first when they would not fit.

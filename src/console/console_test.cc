@@ -70,7 +70,7 @@ void PrintTo(const ReaderCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-constexpr double kLargestSingle = std::numeric_limits<float>::max();
+constexpr double kMaxSingle = std::numeric_limits<float>::max();
 
 const ReaderCase kReaderCases[] = {
     {"Plain", "42\n", {number(42), kEnd}},
@@ -111,7 +111,7 @@ const ReaderCase kReaderCases[] = {
     {"OneTenthTowardZero", "0.1\n", {number(0x1.999998p-4), kEnd}},
     {"JustBelowOneStaysBelow", "0.99999999999999999999\n", {number(0x1.fffffep-1), kEnd}},
     {"NegativeJustAboveMinusOne", "-0.99999999999999999999\n", {number(-0x1.fffffep-1), kEnd}},
-    {"HugeGivesLargestSingle", "1e400\n", {number(kLargestSingle), kEnd}},
+    {"HugeGivesLargestSingle", "1e400\n", {number(kMaxSingle), kEnd}},
     {"NegativeTinyGivesNegativeZero", "-1e-400\n", {number(-0.0), kEnd}},
     {"TinyGivesZero", "1e-400\n", {number(0), kEnd}},
 };

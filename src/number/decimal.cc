@@ -12,7 +12,7 @@ namespace planner {
 namespace {
 
 // Exponents beyond this are all far outside the single range.
-constexpr int kLargestExponent = 100000;
+constexpr int kMaxExponent = 100000;
 // With n significant digits and decimal exponent e the value lies in
 // [10^(n+e-1), 10^(n+e)): from n+e = 40 on it is above the largest single
 // (3.4e38), and up to n+e = -45 below the smallest one (1.4e-45).
@@ -23,17 +23,17 @@ constexpr int kGuessDigits = 19;
 // Whole numbers of up to seven digits are below 2^24: every one is a single.
 constexpr int kExactWholeDigits = 7;
 
-constexpr std::uint32_t kLargestSingleBits = 0x7f7fffff;
-constexpr std::uint32_t kFractionBits = 23;
-constexpr std::uint32_t kFractionMask = (1u << kFractionBits) - 1;
+constexpr std::uint32_t kMaxSingleBits = 0x7f7fffff;
+constexpr std::uint32_t kSingleFractionBits = 23;
+constexpr std::uint32_t kSingleFractionMask = (1u << kSingleFractionBits) - 1;
 // A single with exponent field f > 0 is (2^23 + fraction) × 2^(f - 150); with
 // f = 0 it is fraction × 2^-149.
-constexpr int kExponentBias = 150;
+constexpr int kSingleExponentOffset = 150;
 constexpr int kSubnormalExponent = -149;
 
 // Every comparison made below fits in 512 bits: at most about 2^390 (a
 // 24-bit significand times 5^76 times 2^181).
-using Exact = Wide<16>;
+using Comparand = Wide<16>;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -67,20 +67,20 @@ double guess(const Decimal& number) {
 
 // Negative, zero or positive as the positive single with bit pattern `bits`
 // is below, equal to or above the value `digits` × 10^`exponent`.
-int compare_single(std::uint32_t bits, const Exact& digits, int exponent) {
+int compare_single(std::uint32_t bits, const Comparand& digits, int exponent) {
   if (bits == 0) {
     return -1;  // the value is not zero
   }
-  const std::uint32_t field = bits >> kFractionBits;
-  std::uint32_t significand = bits & kFractionMask;
+  const std::uint32_t field = bits >> kSingleFractionBits;
+  std::uint32_t significand = bits & kSingleFractionMask;
   int power = kSubnormalExponent;
   if (field != 0) {
-    significand |= 1u << kFractionBits;
-    power = static_cast<int>(field) - kExponentBias;
+    significand |= 1u << kSingleFractionBits;
+    power = static_cast<int>(field) - kSingleExponentOffset;
   }
   // significand × 2^power against digits × 5^exponent × 2^exponent.
-  Exact single(significand);
-  Exact value = digits;
+  Comparand single(significand);
+  Comparand value = digits;
   if (exponent >= 0) {
     value.multiply_power_of_5(exponent);
   } else {
@@ -163,8 +163,8 @@ bool DecimalScanner::take(char c) {
         return false;
       }
       exponent_ = exponent_ * 10 + (c - '0');
-      if (exponent_ > kLargestExponent) {
-        exponent_ = kLargestExponent;
+      if (exponent_ > kMaxExponent) {
+        exponent_ = kMaxExponent;
       }
       state_ = State::kExponentDigits;
       break;
@@ -210,7 +210,7 @@ float decimal_to_single(const Decimal& number) {
   } else if (number.count + number.exponent > kAboveRange) {
     magnitude = std::numeric_limits<float>::max();
   } else if (number.count + number.exponent > kBelowRange) {
-    Exact digits;
+    Comparand digits;
     for (int i = 0; i < number.count; ++i) {
       digits.multiply_add(10, number.digits[i]);
     }
@@ -220,7 +220,7 @@ float decimal_to_single(const Decimal& number) {
     while (bits > 0 && compare_single(bits, digits, number.exponent) > 0) {
       --bits;
     }
-    while (bits < kLargestSingleBits && compare_single(bits + 1, digits, number.exponent) <= 0) {
+    while (bits < kMaxSingleBits && compare_single(bits + 1, digits, number.exponent) <= 0) {
       ++bits;
     }
     magnitude = from_bits(bits);
@@ -228,7 +228,7 @@ float decimal_to_single(const Decimal& number) {
   return number.negative ? -magnitude : magnitude;
 }
 
-float decimal_to_single(std::string_view text) {
+float decimal_to_single_for_testing(std::string_view text) {
   DecimalScanner scanner;
   for (const char c : text) {
     if (!scanner.take(c)) {

@@ -76,8 +76,9 @@ float decimal_to_single(const Decimal& number);
 
 // The value, as above, of the number that begins `text`, scanned as an
 // answer is: the scanner stops where the number ends, after at most
-// kMaxAnswerLength characters, and the rest of `text` is ignored.
-float decimal_to_single(std::string_view text);
+// kMaxAnswerLength characters, and the rest of `text` is ignored. For the
+// tests, which write their decimals as text.
+float decimal_to_single_for_testing(std::string_view text);
 
 }  // namespace planner
 

@@ -31,7 +31,7 @@ void PrintTo(const DecimalCase& c, std::ostream* out) {
   *out << '"' << c.text << '"';
 }
 
-constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr float kMaxSingle = std::numeric_limits<float>::max();
 
 // Each expected value is the largest single not above the decimal, worked
 // out with exact rational arithmetic.
@@ -55,10 +55,10 @@ const DecimalCase kDecimalCases[] = {
     {"3.2499999999999999", 0x1.9ffffep+1f},
     // The top of the range, and beyond it.
     {"3.40282346638528859811704183e38", 0x1.fffffcp+127f},
-    {"3.402823466385288598117041835e38", kLargest},
-    {"1e39", kLargest},
-    {"-1e39", -kLargest},
-    {"1e99999999999999999999999999999", kLargest},
+    {"3.402823466385288598117041835e38", kMaxSingle},
+    {"1e39", kMaxSingle},
+    {"-1e39", -kMaxSingle},
+    {"1e99999999999999999999999999999", kMaxSingle},
     // The bottom: the smallest single, the smallest normal one, and below.
     {"1.40129846432481707092372958e-45", 0.0f},
     {"1.40129846432481707092372959e-45", 0x1p-149f},
@@ -89,7 +89,7 @@ const DecimalCase kDecimalCases[] = {
 class DecimalTest : public testing::TestWithParam<DecimalCase> {};
 
 TEST_P(DecimalTest, GivesTheSingleTowardZero) {
-  const float single = decimal_to_single(GetParam().text);
+  const float single = decimal_to_single_for_testing(GetParam().text);
   EXPECT_EQ(bits_of(single), bits_of(GetParam().single))
       << std::hexfloat << single << " instead of " << GetParam().single;
 }
@@ -97,8 +97,8 @@ TEST_P(DecimalTest, GivesTheSingleTowardZero) {
 INSTANTIATE_TEST_SUITE_P(Decimals, DecimalTest, testing::ValuesIn(kDecimalCases));
 
 TEST(DecimalTest, TakesAtMost32Characters) {
-  EXPECT_EQ(decimal_to_single("111111111111111111111111111111112"),
-            decimal_to_single("11111111111111111111111111111111"));
+  EXPECT_EQ(decimal_to_single_for_testing("111111111111111111111111111111112"),
+            decimal_to_single_for_testing("11111111111111111111111111111111"));
 }
 
 #ifdef __GLIBC__
@@ -115,7 +115,7 @@ TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
     // random number of digits, then its last digit moved down or up.
     double value = single;
     if (i % 2 == 1) {
-      value = (value + static_cast<double>(std::nextafter(single, kLargest))) / 2;
+      value = (value + static_cast<double>(std::nextafter(single, kMaxSingle))) / 2;
     }
     char text[40];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
@@ -131,7 +131,8 @@ TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
     if (i % 3 == 0) {
       decimal.insert(0, "-");
     }
-    ASSERT_EQ(bits_of(decimal_to_single(decimal)), bits_of(glibc_toward_zero(decimal))) << decimal;
+    ASSERT_EQ(bits_of(decimal_to_single_for_testing(decimal)), bits_of(glibc_toward_zero(decimal)))
+        << decimal;
   }
 }
 #endif

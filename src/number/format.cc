@@ -122,8 +122,9 @@ char* write_digits(char* end, std::uint32_t number) {
   return end;
 }
 
-// Writes `text` so that it ends just before `end`; returns where it begins.
-char* write_text(const char* text, std::size_t size, char* end) {
+// Writes the `size` bytes at `text` so that they end just before `end`;
+// returns where they begin.
+char* write_text(char* end, const char* text, std::size_t size) {
   char* begin = end - size;
   std::memcpy(begin, text, size);
   return begin;
@@ -133,31 +134,31 @@ char* write_text(const char* text, std::size_t size, char* end) {
 // printed are m × 10^precision × 2^e rounded to an integer, ties to even,
 // with the point `precision` digits from the right. The largest product,
 // 2^53 × 10^100 × 2^971, needs 1410 bits.
-using Exact = Wide<45>;
+using PrintedDigits = Wide<45>;
 
-constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
-constexpr std::uint64_t kExponentField = 0x7ff;
-constexpr int kExponentBias = 1075;  // a normal double is (2^52 + fraction) × 2^(field - 1075)
-constexpr std::uint32_t kBillion = 1000000000;
+constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t kDoubleExponentField = 0x7ff;
+constexpr int kDoubleExponentOffset =
+    1075;  // a normal double is (2^52 + fraction) × 2^(field - 1075)
 constexpr int kBillionDigits = 9;
 
 // Writes `value` (finite or not) as "%.Pf" prints it, ending just before
 // `end`; returns where it begins.
-char* write_exact(double value, int precision, char* end) noexcept {
+char* write_exact(char* end, double value, int precision) noexcept {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  const std::uint64_t field = (bits >> 52) & kExponentField;
+  const std::uint64_t field = (bits >> 52) & kDoubleExponentField;
   char* begin = end;
-  if (field == kExponentField) {
-    begin = write_text((bits & kFractionMask) != 0 ? "nan" : "inf", 3, end);
+  if (field == kDoubleExponentField) {
+    begin = write_text(end, (bits & kDoubleFractionMask) != 0 ? "nan" : "inf", 3);
   } else {
-    std::uint64_t significand = bits & kFractionMask;
-    int exponent = 1 - kExponentBias;
+    std::uint64_t significand = bits & kDoubleFractionMask;
+    int exponent = 1 - kDoubleExponentOffset;
     if (field != 0) {
-      significand |= kFractionMask + 1;
-      exponent = static_cast<int>(field) - kExponentBias;
+      significand |= kDoubleFractionMask + 1;
+      exponent = static_cast<int>(field) - kDoubleExponentOffset;
     }
-    Exact scaled(significand);
+    PrintedDigits scaled(significand);
     scaled.multiply_power_of_10(precision);
     if (exponent >= 0) {
       scaled.shift_left(exponent);
@@ -188,10 +189,10 @@ char* write_exact(double value, int precision, char* end) noexcept {
     const auto size = static_cast<std::size_t>(digits_end - first);
     const std::size_t whole = size - static_cast<std::size_t>(precision);
     if (precision > 0) {
-      begin = write_text(first + whole, size - whole, begin);
+      begin = write_text(begin, first + whole, size - whole);
       *--begin = '.';
     }
-    begin = write_text(first, whole, begin);
+    begin = write_text(begin, first, whole);
   }
   if ((bits >> 63) != 0) {
     *--begin = '-';
@@ -204,7 +205,7 @@ char* write_exact(double value, int precision, char* end) noexcept {
 char* write_wide(char* out, double value, int width, int precision) noexcept {
   char text[kDigitsRoom];
   char* const end = text + sizeof text;
-  const char* const begin = write_exact(value, precision, end);
+  const char* const begin = write_exact(end, value, precision);
   const auto size = static_cast<int>(end - begin);
   for (int blank = size; blank < width; ++blank) {
     *out++ = ' ';
@@ -327,6 +328,8 @@ char* copy_blocks(char* to, const char* from, std::size_t size) {
 
 }  // namespace
 
+namespace detail {
+
 char* write_format(char* out, const char* literals, const FormatPiece* pieces,
                    std::size_t conversions, const double* values) noexcept {
   for (std::size_t i = 0; i < conversions; ++i) {
@@ -338,14 +341,16 @@ char* write_format(char* out, const char* literals, const FormatPiece* pieces,
   return copy_blocks(out, literals + last.literal_begin, last.literal_size);
 }
 
-void append_fixed(std::string& out, double value, int width, int precision) {
-  const FormatPiece pieces[] = {
+}  // namespace detail
+
+void append_fixed_for_testing(std::string& out, double value, int width, int precision) {
+  const detail::FormatPiece pieces[] = {
       {0, 0, 0, static_cast<std::int16_t>(std::clamp(precision, 0, kMaxPrecision))},
       {0, 0, 0, 0},
   };
   // As a format of one conversion and no literal text would ask for.
   char field[fixed_room(0, kMaxPrecision) + 2 * kBlock];
-  const char* const end = write_format(field, kBlanks, pieces, 1, &value);
+  const char* const end = detail::write_format(field, kBlanks, pieces, 1, &value);
   const auto size = static_cast<std::size_t>(end - field);
   if (width > 0 && size < static_cast<std::size_t>(width)) {
     out.append(static_cast<std::size_t>(width) - size, ' ');

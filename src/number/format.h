@@ -33,8 +33,13 @@ constexpr std::size_t fixed_room(int width, int precision) {
 // rounded to nearest with ties to even, a minus sign whenever the sign bit
 // is set (so -0.4 at precision 0 gives "-0"), right-aligned with blanks in
 // at least `width` characters, any width. Precisions above kMaxPrecision are
-// taken as kMaxPrecision, below 0 as 0.
-void append_fixed(std::string& out, double value, int width, int precision);
+// taken as kMaxPrecision, below 0 as 0. For the tests of the formatter,
+// which hold it to the C library's printf at any width and precision; the
+// program prints through Format.
+void append_fixed_for_testing(std::string& out, double value, int width, int precision);
+
+// The internals of Format, which the compiler must see to inline it.
+namespace detail {
 
 // One conversion of a prepared format and the literal text before it; the
 // last piece of a format holds only the literal text after its last
@@ -47,7 +52,7 @@ struct FormatPiece {
 };
 
 // Writes `conversions` pieces, each its literal text and then the next of
-// `values` in its field as append_fixed prints it (width within
+// `values` in its field as append_fixed_for_testing prints it (width within
 // 0..kMaxWidth, precision within 0..kMaxPrecision), and then the literal
 // text of the piece after them. `literals` has a block of room after every
 // literal text, `out` room for what the format may print (see Format::room).
@@ -55,10 +60,12 @@ struct FormatPiece {
 char* write_format(char* out, const char* literals, const FormatPiece* pieces,
                    std::size_t conversions, const double* values) noexcept;
 
+}  // namespace detail
+
 // The most literal text a prepared format holds, and the most room it may
 // ask for (see Format::room).
-inline constexpr std::size_t kMostFormatText = 96;
-inline constexpr std::size_t kMostFormatRoom = 16384;
+inline constexpr std::size_t kMaxFormatText = 96;
+inline constexpr std::size_t kMaxFormatRoom = 16384;
 
 // A format of the program's, read once into its pieces: literal runs, and
 // the width and precision of each of its kConversions conversions, so that
@@ -70,7 +77,7 @@ inline constexpr std::size_t kMostFormatRoom = 16384;
 //   constexpr Format<2> kInterest("%7.0f %7.0f ");
 //
 // Any other '%', another number of conversions, literal text of more than
-// kMostFormatText characters or a room above kMostFormatRoom is a fault of
+// kMaxFormatText characters or a room above kMaxFormatRoom is a fault of
 // the program: the constant does not compile (prepared while the program
 // runs, it throws std::logic_error).
 template <std::size_t kConversions>
@@ -88,7 +95,7 @@ class Format {
         if (piece == kConversions) {
           throw std::logic_error("the format has more conversions than its type says");
         }
-        FormatPiece& conversion = pieces_[piece];
+        detail::FormatPiece& conversion = pieces_[piece];
         conversion.literal_size = static_cast<std::uint16_t>(used - conversion.literal_begin);
         conversion.width = static_cast<std::int16_t>(read_count(text, &at, kMaxWidth));
         conversion.precision = kDefaultPrecision;
@@ -107,8 +114,8 @@ class Format {
       if (c == '%') {
         ++at;  // "%%"
       }
-      if (used == kMostFormatText) {
-        throw std::logic_error("the format's literal text is longer than kMostFormatText");
+      if (used == kMaxFormatText) {
+        throw std::logic_error("the format's literal text is longer than kMaxFormatText");
       }
       literals_[used++] = c;
     }
@@ -117,8 +124,8 @@ class Format {
     }
     pieces_[piece].literal_size = static_cast<std::uint16_t>(used - pieces_[piece].literal_begin);
     room_ += used + (kConversions + 1) * kBlock;
-    if (room_ > kMostFormatRoom) {
-      throw std::logic_error("the format may print more than kMostFormatRoom bytes");
+    if (room_ > kMaxFormatRoom) {
+      throw std::logic_error("the format may print more than kMaxFormatRoom bytes");
     }
   }
 
@@ -128,26 +135,26 @@ class Format {
   // Writes the format with `values`, one for each conversion, at `out`,
   // which has room() bytes; returns the end of the text.
   char* write(char* out, const double* values) const noexcept {
-    return write_format(out, literals_, pieces_, kConversions, values);
+    return detail::write_format(out, literals_, pieces_, kConversions, values);
   }
 
  private:
   static constexpr std::int16_t kDefaultPrecision = 6;
 
   // Reads the decimal count at `at`, leaving `at` after it.
-  static constexpr int read_count(std::string_view text, std::size_t* at, int largest) {
+  static constexpr int read_count(std::string_view text, std::size_t* at, int max) {
     int count = 0;
     while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9') {
       count = count * 10 + (text[(*at)++] - '0');
-      if (count > largest) {
+      if (count > max) {
         throw std::logic_error("a width or a precision of a format is too large");
       }
     }
     return count;
   }
 
-  char literals_[kMostFormatText + kBlock] = {};
-  FormatPiece pieces_[kConversions + 1] = {};
+  char literals_[kMaxFormatText + kBlock] = {};
+  detail::FormatPiece pieces_[kConversions + 1] = {};
   std::size_t room_ = 0;
 };
 

@@ -124,8 +124,8 @@ void PrintTo(const ExactCase& c, std::ostream* out) {
   *out << std::hexfloat << c.value << " at precision " << c.precision;
 }
 
-constexpr double kLargest = std::numeric_limits<double>::max();
-constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+constexpr double kMaxDouble = std::numeric_limits<double>::max();
+constexpr double kMinNormal = std::numeric_limits<double>::min();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
@@ -158,17 +158,17 @@ const ExactCase kExactCases[] = {
      "0."
      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
      "0000001"},
-    {kLargest, 0,
+    {kMaxDouble, 0,
      "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632"
      "766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090"
      "389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180"
      "919299881250404026184124858368"},
-    {-kLargest, 2,
+    {-kMaxDouble, 2,
      "-17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955863"
      "276687817154045895351438246423432132688946418276846754670353751698604991057655128207624549009"
      "038932894407586850845513394230458323690322294816580855933212334827479782620414472316873817718"
      "0919299881250404026184124858368.00"},
-    {kSmallestNormal, 100,
+    {kMinNormal, 100,
      "0."
      "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
      "0000000"},
@@ -192,7 +192,7 @@ class ExactFormatTest : public testing::TestWithParam<ExactCase> {};
 TEST_P(ExactFormatTest, PrintsTheExactValueRounded) {
   const ExactCase& c = GetParam();
   std::string out;
-  append_fixed(out, c.value, 0, c.precision);
+  append_fixed_for_testing(out, c.value, 0, c.precision);
   EXPECT_EQ(out, c.printed);
 }
 
@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExactFormatTest, testing::ValuesIn(kExactCases))
 TEST(FormatTest, PrecisionAboveTheLargestIsTheLargest) {
   std::string at100;
   std::string at150;
-  append_fixed(at100, 0.1, 0, 100);
-  append_fixed(at150, 0.1, 0, 150);
+  append_fixed_for_testing(at100, 0.1, 0, 100);
+  append_fixed_for_testing(at150, 0.1, 0, 150);
   EXPECT_EQ(at150, at100);
   EXPECT_EQ(at100.size(), 102u);
 }
@@ -223,10 +223,10 @@ TEST(FormatTest, LiteralTextLongerThanABlockBetweenAndAfterConversions) {
 // The widest text of a double, and the widest field: each fits the room.
 TEST(FormatTest, TheWidestFieldsFitTheRoom) {
   static constexpr Format<2> kWidest("%.100f|%1000.100f");
-  const std::string largest = format_one("%.0f", -kLargest);  // checked among the exact cases
-  EXPECT_EQ(print(kWidest, {-kLargest, -0.5}), largest + "." + std::string(100, '0') + "|" +
-                                                   std::string(897, ' ') + "-0.5" +
-                                                   std::string(99, '0'));
+  const std::string largest = format_one("%.0f", -kMaxDouble);  // checked among the exact cases
+  EXPECT_EQ(print(kWidest, {-kMaxDouble, -0.5}), largest + "." + std::string(100, '0') + "|" +
+                                                     std::string(897, ' ') + "-0.5" +
+                                                     std::string(99, '0'));
 }
 
 // A format that does not say what its type says is refused: at compile time
@@ -255,7 +255,7 @@ TEST(FormatTest, RefusesWhatIsNotAFormatOfItsType) {
   EXPECT_THROW(Format<2>{"%f"}, std::logic_error);
   EXPECT_THROW((Format<17>{"%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f%1000f"
                            "%1000f%1000f%1000f%1000f%1000f%1000f"}),
-               std::logic_error);  // more than kMostFormatRoom
+               std::logic_error);  // more than kMaxFormatRoom
 }
 
 // The C library's printf is exact, with ties to even: the formatter must
@@ -278,7 +278,7 @@ TEST(FormatTest, AgreesWithPrintfOnRandomValues) {
     const int width = i % 12;
     std::snprintf(expected, sizeof expected, "%*.*f", width, precision, value);
     std::string out;
-    append_fixed(out, value, width, precision);
+    append_fixed_for_testing(out, value, width, precision);
     ASSERT_EQ(out, expected) << std::hexfloat << value << " precision " << precision;
   }
 }
@@ -301,7 +301,7 @@ TEST(FormatTest, AgreesWithGlibcOverTheWholeRange) {
     const int precision = precisions[i % std::size(precisions)];
     const int width = i % 30;
     std::string out;
-    append_fixed(out, value, width, precision);
+    append_fixed_for_testing(out, value, width, precision);
     ASSERT_EQ(out, glibc_fixed(value, width, precision))
         << std::hexfloat << value << " precision " << precision;
   }

@@ -25,13 +25,13 @@ namespace planner {
 // Values beyond the single range, infinities included, give the largest finite
 // single of their sign; NaN stays NaN. Inline: every store of a field narrows.
 inline float narrow(double value) {
-  constexpr float kLargest = std::numeric_limits<float>::max();
+  constexpr float kMaxSingle = std::numeric_limits<float>::max();
   // One test for both ends of the range and NaN, which fails every comparison.
-  if (!(std::fabs(value) <= kLargest)) {
+  if (!(std::fabs(value) <= kMaxSingle)) {
     if (std::isnan(value)) {
       return std::numeric_limits<float>::quiet_NaN();
     }
-    return value > 0 ? kLargest : -kLargest;
+    return value > 0 ? kMaxSingle : -kMaxSingle;
   }
   // The conversion rounds to nearest. When it went past, the single one step
   // nearer zero is the one below in magnitude, and a single's magnitude

@@ -20,7 +20,7 @@ void PrintTo(const NarrowCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr float kMaxSingle = std::numeric_limits<float>::max();
 
 const NarrowCase kNarrowCases[] = {
     {"OneTwelveGoesBelow", 1.12, 0x1.1eb85p+0f},  // nearest would be 0x1.1eb852p+0
@@ -33,10 +33,10 @@ const NarrowCase kNarrowCases[] = {
     {"JustAboveOneGivesOne", 0x1.0000000000001p+0, 1.0f},
     {"JustBelowOneGivesTheSingleBelow", 0x1.fffffffffffffp-1, 0x1.fffffep-1f},
     {"JustAboveMinusOneGivesTheSingleAbove", -0x1.fffffffffffffp-1, -0x1.fffffep-1f},
-    {"LargestSingleKept", 0x1.fffffep+127, kLargest},
-    {"BeyondRangeGivesLargest", 1e39, kLargest},
-    {"BeyondRangeNegativeGivesMinusLargest", -1e39, -kLargest},
-    {"InfinityGivesLargest", std::numeric_limits<double>::infinity(), kLargest},
+    {"LargestSingleKept", 0x1.fffffep+127, kMaxSingle},
+    {"BeyondRangeGivesLargest", 1e39, kMaxSingle},
+    {"BeyondRangeNegativeGivesMinusLargest", -1e39, -kMaxSingle},
+    {"InfinityGivesLargest", std::numeric_limits<double>::infinity(), kMaxSingle},
     {"TinyGivesZero", 1e-50, 0.0f},
     {"TinyNegativeGivesMinusZero", -1e-50, -0.0f},
     {"SubnormalTowardZero", 0x1.8p-149, 0x1p-149f},
@@ -72,11 +72,11 @@ TEST(NarrowTest, IsTheLargestSingleNotAboveTheValue) {
   std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
   for (int i = 0; i < 100000; ++i) {
     const double value = std::ldexp(mantissa(random), exponent(random));
-    if (std::fabs(value) > kLargest) {
+    if (std::fabs(value) > kMaxSingle) {
       continue;
     }
     const float stored = narrow(value);
-    const float away = std::nextafter(stored, value < 0 ? -kLargest : kLargest);
+    const float away = std::nextafter(stored, value < 0 ? -kMaxSingle : kMaxSingle);
     ASSERT_LE(std::fabs(static_cast<double>(stored)), std::fabs(value)) << std::hexfloat << value;
     ASSERT_GT(std::fabs(static_cast<double>(away)), std::fabs(value)) << std::hexfloat << value;
     ASSERT_EQ(std::signbit(stored), std::signbit(value)) << std::hexfloat << value;

@@ -10,6 +10,9 @@
 
 namespace planner {
 
+// 10^9, the largest power of ten below 2^32: decimal digits go nine to a limb.
+inline constexpr std::uint32_t kBillion = 1000000000;
+
 // An unsigned integer of 32 × kLimbs bits. The caller chooses kLimbs so that
 // no result ever needs more: what overflows is silently lost.
 template <std::size_t kLimbs>
@@ -37,16 +40,15 @@ class Wide {
     constexpr std::uint32_t kPowers[] = {1,       5,        25,        125,       625,
                                          3125,    15625,    78125,     390625,    1953125,
                                          9765625, 48828125, 244140625, 1220703125};
-    constexpr int kLargestPower = 13;
-    for (; power > kLargestPower; power -= kLargestPower) {
-      multiply_add(kPowers[kLargestPower]);
+    constexpr int kMaxPower = 13;
+    for (; power > kMaxPower; power -= kMaxPower) {
+      multiply_add(kPowers[kMaxPower]);
     }
     multiply_add(kPowers[power]);
   }
 
   // this = this × 10^power.
   void multiply_power_of_10(int power) {
-    constexpr std::uint32_t kBillion = 1000000000;
     constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,     10000,
                                          100000, 1000000, 10000000, 100000000};
     for (; power >= 9; power -= 9) {

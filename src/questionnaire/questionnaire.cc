@@ -6,17 +6,17 @@ namespace planner {
 
 namespace {
 
-constexpr double kEarliestYear = 1968;
-constexpr double kLatestYear = 1987;
-constexpr double kOldestAge = 55;
-constexpr double kMostSaved = 1000000;
-constexpr double kMostAnnualSavings = 15000;
-constexpr double kHighestInterest = 20;   // percent
-constexpr double kHighestInflation = 15;  // percent
-constexpr double kDearestLunch = 20;
-constexpr double kDearestHouse = 400;  // thousands
-constexpr double kHighestRent = 2000;
-constexpr double kDearestCar = 60;  // thousands
+constexpr double kMinYear = 1968;
+constexpr double kMaxYear = 1987;
+constexpr double kMaxAge = 55;
+constexpr double kMaxSaved = 1000000;
+constexpr double kMaxAnnualSavings = 15000;
+constexpr double kMaxInterest = 20;   // percent
+constexpr double kMaxInflation = 15;  // percent
+constexpr double kMaxLunch = 20;
+constexpr double kMaxHouse = 400;  // thousands
+constexpr double kMaxRent = 2000;
+constexpr double kMaxCar = 60;  // thousands
 constexpr double kRentMonthsPerHouse = 120;
 
 // How a question takes its answer.
@@ -33,29 +33,29 @@ struct Question {
   Format<1> prompt;         // shows the field's value as the suggestion
   Single PlanState::*field;
   Kind kind;
-  double highest;  // the limit; the year has its own range instead
+  double limit;  // the largest answer kept; the year has its own range instead
 };
 
 // The questionnaire, in the order it is asked.
 constexpr Question kQuestions[] = {
-    {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kLatestYear},
-    {"", Format<1>("How old are you? (%3.0f years) :"), &PlanState::age, Kind::kKept, kOldestAge},
+    {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kMaxYear},
+    {"", Format<1>("How old are you? (%3.0f years) :"), &PlanState::age, Kind::kKept, kMaxAge},
     {"", Format<1>("How much have you already saved? $(%6.0f) :"), &PlanState::startamt,
-     Kind::kDirect, kMostSaved},
+     Kind::kDirect, kMaxSaved},
     {"", Format<1>("What are your annual savings? $(%6.0f) :"), &PlanState::annualsav,
-     Kind::kDirect, kMostAnnualSavings},
+     Kind::kDirect, kMaxAnnualSavings},
     {"", Format<1>("What interest do your savings earn? (%3.0f)%% :"), &PlanState::interest,
-     Kind::kRate, kHighestInterest},
+     Kind::kRate, kMaxInterest},
     {"", Format<1>("What is the inflation rate? (%3.0f)%% :"), &PlanState::interest2, Kind::kRate,
-     kHighestInflation},
+     kMaxInflation},
     {"\n", Format<1>("What do you spend for lunch? (%2.2f) :"), &PlanState::lunch, Kind::kDirect,
-     kDearestLunch},
+     kMaxLunch},
     {"", Format<1>("How much would you spend for a house today? $(%4.0f) :"), &PlanState::house,
-     Kind::kDirect, kDearestHouse},
+     Kind::kDirect, kMaxHouse},
     {"", Format<1>("What would you spend for monthly rent? $(%6.0f) :"), &PlanState::rent,
-     Kind::kRent, kHighestRent},
+     Kind::kRent, kMaxRent},
     {"", Format<1>("What would spend for a car? $(%3.0f) :"), &PlanState::car, Kind::kDirect,
-     kDearestCar},
+     kMaxCar},
 };
 
 // Reads one answer straight into `field`: any number is stored, zero
@@ -69,26 +69,27 @@ bool read_direct(Console& console, Single& field) {
   return answer != Answer::kEnd;
 }
 
-void limit(Console& console, Single& field, double highest) {
-  if (field > highest) {
-    err(console, highest);
-    field = highest;
+// An answer above the question's limit is replaced by the limit.
+void apply_limit(Console& console, Single& field, double limit) {
+  if (field > limit) {
+    err(console, limit);
+    field = limit;
   }
 }
 
 // A year outside the model's range is replaced by the latest one.
 void check_year(PlanState& state, Console& console) {
-  if (state.year > kLatestYear) {
+  if (state.year > kMaxYear) {
     console.print("This model is not valid after 1987\n");
     console.print("Please order the advanced version.\n");
     console.print("Years from 1968 to 1987 may be used \n");
-    state.year = kLatestYear;
+    state.year = kMaxYear;
   }
-  if (state.year < kEarliestYear) {
+  if (state.year < kMinYear) {
     console.print("This model is not valid before 1968\n");
     console.print("Please order the advanced version.\n");
     console.print("More recent values may be used \n");
-    state.year = kLatestYear;
+    state.year = kMaxYear;
   }
 }
 
@@ -109,7 +110,7 @@ bool ask(PlanState& state, Console& console, const Question& question) {
   if (question.kind == Kind::kYear) {
     check_year(state, console);
   } else {
-    limit(console, field, question.highest);
+    apply_limit(console, field, question.limit);
   }
   if (question.kind == Kind::kRate) {
     field = field / kPercent + 1;

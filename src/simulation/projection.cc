@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kEndAge = 73;         // the table stops before this age
 constexpr double kRetirementAge = 60;  // the years after it are retirement years
-constexpr std::int16_t kLastYear = std::numeric_limits<std::int16_t>::max();
+constexpr std::int16_t kMaxYearCounter = std::numeric_limits<std::int16_t>::max();
 
 constexpr double kLunchesPerYear = 1440;
 constexpr double kRentMonths = 8;
@@ -83,7 +83,7 @@ void simulate(PlanState& state, Console& console) {
     const double age = state.age + state.j;
     project_year(state, age);
     print_row(state, age, console);
-    if (state.j == kLastYear) {
+    if (state.j == kMaxYearCounter) {
       break;  // the counter cannot count further
     }
   }

@@ -96,7 +96,7 @@ void format_exactly(const std::uint8_t* data, std::size_t size) {
   const int precision = data[sizeof value] % 101;
   const int width = data[sizeof value + 1] % 40;
   std::string printed;
-  planner::append_fixed(printed, value, width, precision);
+  planner::append_fixed_for_testing(printed, value, width, precision);
   require(printed == planner::glibc_fixed(value, width, precision), "a value printed inexactly");
 }
 
