@@ -20,36 +20,18 @@ class Discard : public Output {
   std::size_t write(const char*, std::size_t size) override { return size; }
 };
 
-// Input from a string, all of it at hand at once.
-class Text : public Input {
- public:
-  explicit Text(const std::string& text) : text_(text) {}
-
- protected:
-  bool fill() override {
-    if (given_ || text_.empty()) {
-      return false;
-    }
-    given_ = true;
-    hold(text_.data(), text_.data() + text_.size());
-    return true;
-  }
-
- private:
-  const std::string& text_;
-  bool given_ = false;
-};
-
 // One whole planning cycle: questions answered from a string, summary, 41 rows, verdict.
 void BM_Cycle(benchmark::State& bench) {
   const std::string answers = kSuggestedAnswers;
   Discard out;
+  const StringOutput unseen;
+  FakeHost host(unseen);
   PlanState state;
   state.cadjust = kFullDamping;
   for (auto _ : bench) {
-    Text in(answers);
+    StringInput in(answers);
     Console console(in, out);
-    cycle(state, console);
+    cycle(state, console, host);
   }
 }
 BENCHMARK(BM_Cycle);
@@ -57,8 +39,7 @@ BENCHMARK(BM_Cycle);
 // The projection alone: header and 41 rows.
 void BM_Simulate(benchmark::State& bench) {
   Discard out;
-  const std::string none;
-  Text in(none);
+  StringInput in;
   Console console(in, out);
   PlanState state;
   state.cadjust = kFullDamping;
@@ -79,7 +60,7 @@ void read_numbers(benchmark::State& bench, const char* answers) {
   }
   std::int64_t read = 0;
   for (auto _ : bench) {
-    Text in(line);
+    StringInput in(line);
     double value = 0;
     while (read_number(in, &value) == Answer::kNumber) {
       benchmark::DoNotOptimize(value);
@@ -92,7 +73,7 @@ void read_numbers(benchmark::State& bench, const char* answers) {
 
 // The suggested answers: whole numbers, and one with decimals.
 void BM_ReadNumbers(benchmark::State& bench) {
-  read_numbers(bench, "1987 31 14000 3800 12 6 3.25 90 750 10 ");
+  read_numbers(bench, kSuggestedAnswers);
 }
 BENCHMARK(BM_ReadNumbers);
 

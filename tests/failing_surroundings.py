@@ -18,6 +18,7 @@ import argparse
 import fcntl
 import os
 import pty
+import resource
 import signal
 import subprocess
 import sys
@@ -27,7 +28,11 @@ import time
 from dataclasses import dataclass
 from typing import Callable, Optional
 
-SUGGESTED = b"1987 31 14000 3800 12 6 3.25 90 750 10\n"
+# Every suggestion typed back, from the one file that holds them.
+with open(
+    os.path.join(os.path.dirname(__file__), "transcripts", "suggested_with_model.in"), "rb"
+) as f:
+    SUGGESTED = f.read()
 NOTICE = b"MODEL.DAT load failed, using default internal model \n"
 HEADER = b"year age   savngs"
 SECONDS = 5  # every case ends well within this
@@ -55,14 +60,19 @@ class Case:
     stderr: str = "keep"
     model: Optional[Callable] = None  # makes MODEL.DAT in the folder
     sigpipe: str = "default"  # or "ignored"
+    # The most bytes a file may be written to, with SIGXFSZ ignored.
+    file_size_limit: Optional[int] = None
     expect: Callable = None  # of the Result and the runner: None, or what is wrong
     host: bool = False  # whether it holds for the program under node too
 
 
-def fails_with(message):
-    expected = b"planner: " + message + b"\n"
+def fails_with(message, under_node=None):
+    """Status 1 and the one line of `message`; under node, of `under_node`
+    where the wasm program's C library words the error otherwise."""
 
     def check(result, runner):
+        words = under_node if runner.host and under_node else message
+        expected = b"planner: " + words + b"\n"
         if result.status == 1 and result.errors == expected:
             return None
         return "status %s after %.1f s, standard error %r, expected status 1 and %r" % (
@@ -263,7 +273,16 @@ CASES = [
         "terminal hung up",
         stdin=hung_up_terminal,
         stdout="null",
-        expect=fails_with(b"cannot read standard input: Input/output error"),
+        expect=fails_with(
+            b"cannot read standard input: Input/output error",
+            under_node=b"cannot read standard input: I/O error",
+        ),
+        host=True,
+    ),
+    Case(
+        "output past the file size limit, SIGXFSZ ignored",
+        file_size_limit=1000,
+        expect=fails_with(b"cannot write standard output: File too large"),
         host=True,
     ),
     Case(
@@ -324,8 +343,9 @@ CASES = [
 
 
 class Runner:
-    def __init__(self, command):
+    def __init__(self, command, host):
         self.command = command
+        self.host = host  # the wasm program under node
         self.plain = None
 
     def plain_run(self):
@@ -389,6 +409,14 @@ class Runner:
             if redirects:
                 command = ["bash", "-c", 'exec "$0" "$@" ' + " ".join(redirects)] + command
             ignore = case.sigpipe == "ignored"
+
+            def surroundings():
+                signal.signal(signal.SIGPIPE, signal.SIG_IGN if ignore else signal.SIG_DFL)
+                if case.file_size_limit is not None:
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                    limit = case.file_size_limit
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
             started = time.monotonic()
             process = subprocess.Popen(
                 command,
@@ -396,9 +424,7 @@ class Runner:
                 stdin=stdin,
                 stdout=stdout,
                 stderr=stderr,
-                preexec_fn=lambda: signal.signal(
-                    signal.SIGPIPE, signal.SIG_IGN if ignore else signal.SIG_DFL
-                ),
+                preexec_fn=surroundings,
             )
             for fd in opened:
                 os.close(fd)
@@ -430,7 +456,7 @@ def main():
     command = [
         os.path.abspath(part) if os.path.exists(part) else part for part in arguments.planner
     ]
-    runner = Runner(command)
+    runner = Runner(command, arguments.host)
     failures = 0
     for case in CASES:
         if arguments.host and not case.host:

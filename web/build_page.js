@@ -3,17 +3,24 @@
 // exactly those scripts and connect nowhere. The output depends on its inputs
 // alone.
 //
-//   node build_page.js OUTPUT PLANNER_WEB_JS VERSION
+//   node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION
+//
+// PAGE_CONSTANTS_JS is the program for node that prints what the page takes
+// from the program (web/page_constants.cc).
 "use strict";
+const { execFileSync } = require("child_process");
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
 
-const [output, program, version] = process.argv.slice(2);
-if (!output || !program || !version) {
-  console.error("usage: node build_page.js OUTPUT PLANNER_WEB_JS VERSION");
+const [output, program, constantsProgram, version] = process.argv.slice(2);
+if (!output || !program || !constantsProgram || !version) {
+  console.error("usage: node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION");
   process.exit(2);
 }
+const constants = JSON.parse(
+  execFileSync(process.execPath, [constantsProgram], { encoding: "utf8" }),
+);
 const here = __dirname;
 const modules = path.join(here, "node_modules");
 const read = (file) => fs.readFileSync(file, "utf8");
@@ -54,6 +61,17 @@ function inlinable(file, text, element) {
 const digest = (text) =>
   "'sha256-" + crypto.createHash("sha256").update(text).digest("base64") + "'";
 const scripttexts = scripts.map((file) => inlinable(file, read(file), "script"));
+// What the page takes from the program, after the script that starts the
+// wasm's compiling.
+scripttexts.splice(
+  1,
+  0,
+  inlinable(
+    constantsProgram,
+    "window.plannerConstants = " + JSON.stringify(constants) + ";",
+    "script",
+  ),
+);
 const latertexts = Object.entries(later).map(([id, file]) => [
   id,
   inlinable(file, read(file), "script"),
@@ -109,6 +127,7 @@ const page = read(path.join(here, "page.html"))
   .replace("@LICENCES@", () => licences)
   .replace("@CSP@", () => csp)
   .replace(/@VERSION@/g, () => version)
+  .replace(/@MODEL_FILE@/g, () => constants.modelFileName)
   .replace("@STYLES@", () => "<style>\n" + styletext + "\n</style>")
   .replace("@SCRIPTS@", () =>
     [wasmdata]

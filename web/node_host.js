@@ -1,22 +1,15 @@
 // The host of the planner under node: the real standard streams, read and
 // written with node's own synchronous calls, and a sleep that keeps the
 // thread, so that the program never waits for a promise and needs no
-// Asyncify (see src/platform/platform_emscripten.cc).
+// Asyncify (see src/platform/platform_emscripten.cc for what a host gives).
 (function () {
   const fs = require("fs");
   const tty = require("tty");
 
-  // The words of the C library for the errors a stream can meet.
-  const reasons = {
-    EAGAIN: "Resource temporarily unavailable",
-    EBADF: "Bad file descriptor",
-    EINVAL: "Invalid argument",
-    EIO: "Input/output error",
-    EISDIR: "Is a directory",
-    ENOSPC: "No space left on device",
-    EPIPE: "Broken pipe",
-  };
-  const reason = (error) => reasons[error.code] || String(error.code || error.message);
+  // A failure goes to the program as its error code, such as "EFBIG", which
+  // the program words as its C library does; one without a code as node's
+  // own words.
+  const reason = (error) => String(error.code || error.message);
 
   // Waits `ms` milliseconds without giving up the thread.
   const block = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);

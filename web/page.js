@@ -7,7 +7,7 @@
 // (plannerCore), and the program's wasm is compiled by page_wasm.js
 // (plannerWasm): the page knows no rule of the program. The page's state is
 // in `session`; its parts are found by their ids. Nothing is sent anywhere;
-// only the first line of a chosen MODEL.DAT is kept, in local storage.
+// only what the program read of a chosen MODEL.DAT is kept, in local storage.
 (function () {
   "use strict";
 
@@ -30,7 +30,7 @@
   const FILE_BLOCK = 1 << 20; // bytes of an answers file read from the disk at a time
   const RUN_SLICE = 50; // ms the program runs an answers file before the page draws
   const RENDER_DELAY = 100; // ms within which new tables are drawn together
-  const MODEL_KEY = "planner.model"; // local storage: the first line of MODEL.DAT
+  const MODEL_KEY = "planner.model"; // local storage: what the program read of MODEL.DAT
   const WIDE = "(min-width: 1180px)"; // the terminal and the other views side by side
   const END = "end"; // in the input queue: Ctrl-D at the start of a line
   const TEXT = new TextDecoder("latin1"); // the program's bytes as text, one to one
@@ -45,7 +45,7 @@
     terminal: null,
     wasm: null, // the program, compiled once
     run: null, // the running program, or the one that has ended
-    model: null, // MODEL.DAT: { bytes, name, size }, name and size if chosen now
+    model: null, // MODEL.DAT (see below)
     wide: false,
     selected: null, // the selected view
     plot: null,
@@ -976,7 +976,8 @@
       },
       isterminal: () => mode === "terminal",
       // The page's one file: the MODEL.DAT chosen, if any.
-      open: (name) => (model && name === "MODEL.DAT" ? model.bytes : null),
+      open: (name) => (model && name === MODEL_NAME ? modelreader(model) : null),
+      modelfile: (report) => modelread(model, report),
       error(line) {
         if (run.alive) towrite(core.printable(line) + "\n", true);
       },
@@ -984,7 +985,7 @@
     const model = session.model;
     setstate(
       (mode === "file" ? "Running " + file.name + " as the program's input" : "Running") +
-        (model ? ", with MODEL.DAT." : ", without MODEL.DAT."),
+        (model ? ", with " + MODEL_NAME + "." : ", without " + MODEL_NAME + "."),
     );
     const module = {
       host,
@@ -1070,75 +1071,174 @@
 
   // ---- MODEL.DAT -------------------------------------------------------------
 
-  // What local storage holds, cut to what the program reads: another page
-  // opened from the disk may have written it.
+  // The program reads MODEL.DAT from the page as it starts (host.open) and
+  // says how much of it it read (host.modelfile); the page keeps exactly
+  // those bytes, and no name, and gives them to the program at every start.
+  // A file chosen now is read from the disk as the program asks for it.
+  //
+  // session.model is null, or { bytes } once the program has read it (or from
+  // an earlier visit), or { file, name, size, delivered } while the program
+  // reads a chosen file; then also { read, marked } from the program, and
+  // { failed } when the disk would not give it.
+  const MODEL_NAME = window.plannerConstants.modelFileName;
+  // The most bytes of MODEL.DAT the page keeps: the program reads more only
+  // when its first line holds a great many carriage returns.
+  const MODEL_KEPT = 64 * 1024;
+
+  const countBytes = (n) => count(n) + (n === 1 ? " byte" : " bytes");
+
+  // What the program reads of `model`, as it asks for it.
+  function modelreader(model) {
+    let at = 0;
+    return {
+      read(size) {
+        if (model.bytes) {
+          const part = model.bytes.subarray(at, at + size);
+          at += part.length;
+          return part;
+        }
+        const from = at;
+        return model.file
+          .slice(from, from + size)
+          .arrayBuffer()
+          .then(
+            (buffer) => {
+              const part = new Uint8Array(buffer);
+              at = from + part.length;
+              if (model.delivered && from < MODEL_KEPT) model.delivered.push(part);
+              return part;
+            },
+            (error) => {
+              model.failed = { at: from, why: error.message || String(error) };
+              showmodel();
+              return model.failed.why;
+            },
+          );
+      },
+    };
+  }
+
+  // The program has read `report.bytesRead` bytes of `model`: those are kept.
+  function modelread(model, report) {
+    if (session.model !== model || !report.opened) return;
+    model.read = report.bytesRead;
+    model.marked = report.marked;
+    if (!model.bytes) {
+      const parts = model.delivered;
+      const got = parts.reduce((sum, part) => sum + part.length, 0);
+      if (report.bytesRead <= got && report.bytesRead <= MODEL_KEPT) {
+        const joined = new Uint8Array(got);
+        let at = 0;
+        for (const part of parts) {
+          joined.set(part, at);
+          at += part.length;
+        }
+        model.bytes = joined.slice(0, report.bytesRead);
+        model.file = null;
+      }
+      model.delivered = null;
+    } else if (model.bytes.length > report.bytesRead) {
+      model.bytes = model.bytes.slice(0, report.bytesRead);
+    }
+    storemodel(model);
+    showmodel();
+  }
+
+  // Keeps what the program read for the next visit; a model too long to keep
+  // leaves none behind.
+  function storemodel(model) {
+    try {
+      if (!model.bytes) {
+        localStorage.removeItem(MODEL_KEY);
+        return;
+      }
+      let text = "";
+      model.bytes.forEach((b) => (text += String.fromCharCode(b)));
+      localStorage.setItem(MODEL_KEY, btoa(text));
+      model.unkept = false;
+    } catch (ignored) {
+      model.unkept = true;
+    }
+  }
+
+  // What local storage holds, from an earlier visit; another page opened from
+  // the disk may have written it, and the program reads of it what it reads.
   function storedmodel() {
-    let bytes;
     try {
       const stored = localStorage.getItem(MODEL_KEY);
       if (stored === null) return null;
-      // An earlier page kept { name, data }: only its first line is kept now.
+      // An earlier page kept { name, data }.
       const data = stored.startsWith("{") ? JSON.parse(stored).data : stored;
-      bytes = core.modelline(frombase64(data));
+      return { bytes: frombase64(data) };
     } catch (ignored) {
       return null;
     }
-    try {
-      keepmodel(bytes);
-    } catch (ignored) {}
-    return { bytes };
-  }
-
-  function keepmodel(bytes) {
-    let text = "";
-    bytes.forEach((b) => (text += String.fromCharCode(b)));
-    localStorage.setItem(MODEL_KEY, btoa(text));
   }
 
   function showmodel() {
     const model = session.model;
-    let text = "No MODEL.DAT.";
-    if (model && model.name !== undefined) {
-      const whole = model.bytes.length === model.size;
-      text =
-        "MODEL.DAT: " +
-        model.name +
-        ", " +
-        count(model.size) +
-        (model.size === 1 ? " byte" : " bytes") +
-        ". The program reads only its first line" +
-        (whole
-          ? ", and that is all of it: the page keeps it and gives it to the program."
-          : ": the page keeps that, its first " +
-            count(model.bytes.length) +
-            (model.bytes.length === 1 ? " byte" : " bytes") +
-            ", and gives it to the program.");
-    } else if (model) {
-      text =
-        "MODEL.DAT: the first line of the file chosen on an earlier visit, " +
-        count(model.bytes.length) +
-        (model.bytes.length === 1 ? " byte" : " bytes") +
-        ".";
+    const parts = [];
+    if (!model) {
+      parts.push("No " + MODEL_NAME + ".");
+    } else if (model.name === undefined) {
+      parts.push(
+        MODEL_NAME +
+          ": what the program read of the file chosen on an earlier visit, " +
+          countBytes(model.bytes.length) +
+          ".",
+      );
+    } else {
+      parts.push(MODEL_NAME + ": " + model.name + ", " + countBytes(model.size) + ".");
+      if (model.failed) {
+        parts.push(
+          "The page could not read it from the disk after " +
+            countBytes(model.failed.at) +
+            " (" +
+            model.failed.why +
+            "): the program read only those.",
+        );
+      }
+      if (model.read === undefined) {
+        parts.push("The program reads it as it starts.");
+      } else if (model.bytes) {
+        parts.push(
+          "The program read " +
+            (model.read === model.size ? "all of it" : "its first " + countBytes(model.read)) +
+            ": the page keeps " +
+            (model.read === 1 ? "that byte" : "those bytes") +
+            ", without the file's name, and gives them to the program at every start.",
+        );
+      } else {
+        parts.push(
+          "The program read its first " +
+            countBytes(model.read) +
+            ", more than the " +
+            count(MODEL_KEPT) +
+            " the page keeps: it reads the file from the disk again at each start, and a new visit will not have it.",
+        );
+      }
     }
-    $("model-status").textContent =
-      text + (model ? " The program's own message says whether it found its mark." : "");
+    if (model && model.marked !== undefined) {
+      parts.push(
+        model.marked
+          ? "The program found its mark in it."
+          : "The program did not find its mark in it, and uses its internal model.",
+      );
+    }
+    if (model && model.unkept) {
+      parts.push("The browser would not keep it: it is used until the page is closed.");
+    }
+    $("model-status").textContent = parts.join(" ");
     $("forget").disabled = !model;
   }
 
-  async function choosemodel(event) {
+  function choosemodel(event) {
     const file = event.target.files[0];
     if (!file) return;
-    const starts = session.starts;
-    const head = new Uint8Array(await file.slice(0, core.MODEL_BYTES).arrayBuffer());
-    session.model = { bytes: core.modelline(head), name: file.name, size: file.size };
     event.target.value = "";
+    session.model = { file, name: file.name, size: file.size, bytes: null, delivered: [] };
     showmodel();
-    if (session.starts === starts) start();
-    try {
-      keepmodel(session.model.bytes);
-    } catch (ignored) {
-      setstate("The browser would not keep MODEL.DAT: it is used until the page is closed.");
-    }
+    start();
   }
 
   function forgetmodel() {

@@ -124,18 +124,6 @@
     });
   }
 
-  // ---- MODEL.DAT -------------------------------------------------------------
-
-  // The program reads only the first line of MODEL.DAT, at most 99 bytes of
-  // it: this much is worth keeping, its line end included.
-  const MODEL_BYTES = 99;
-  function modelline(bytes) {
-    let end = Math.min(bytes.length, MODEL_BYTES);
-    const lf = bytes.subarray(0, end).indexOf(LF);
-    if (lf >= 0) end = lf + 1;
-    return bytes.slice(0, end);
-  }
-
   // ---- Reading the program's output ------------------------------------------
 
   // The twelve columns of a table as the program heads them (both header
@@ -578,13 +566,11 @@
 
   return {
     LINE_MAX,
-    MODEL_BYTES,
     COLUMNS,
     ROWS_KEPT,
     CSV_HEADER,
     InputFilter,
     printable,
-    modelline,
     promptsof,
     priceindex,
     realsavings,

@@ -66,8 +66,7 @@ Answer read_number(Input& in, double* value) {
   return scan(characters, value);
 }
 
-Console::Console(Input& in, Output& out, std::chrono::milliseconds pause)
-    : in_(in), out_(out), pause_(pause), hold_(new char[kHoldSize]) {}
+Console::Console(Input& in, Output& out) : in_(in), out_(out), hold_(new char[kHoldSize]) {}
 
 Console::~Console() {
   // The end of a run flushes on its own and reports a failure; a destructor
@@ -111,6 +110,9 @@ Answer Console::read(double* value) {
 }
 
 void Console::flush() {
+  if (failed_) {
+    output_failed();
+  }
   drain();
   bool flushed = false;
   try {
@@ -122,17 +124,6 @@ void Console::flush() {
   if (!flushed) {
     output_failed();
   }
-}
-
-void Console::pause() {
-  if (failed_) {
-    output_failed();
-  }
-  if (pause_.count() > 0) {
-    flush();
-    platform::sleep(pause_);
-  }
-  ++pauses_;
 }
 
 void Console::drain() {

@@ -2,7 +2,6 @@
 #ifndef PLANNER_CONSOLE_CONSOLE_H_
 #define PLANNER_CONSOLE_CONSOLE_H_
 
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -32,16 +31,15 @@ Answer read_number(Input& in, double* value);
 
 // Text out and answers in, over streams passed in. Output is held in the
 // console and written out whenever the program is about to wait: before a
-// read has to wait for the input, at every flush and at every pause, so a
-// prompt is visible while the user types. Answers already at hand are read
+// read has to wait for the input, and at every flush (a pause flushes
+// first), so a prompt is visible while the user types. Answers already at hand are read
 // without writing out, so scripted use writes its text in large pieces.
 //
 // When the output cannot take the text, or the input cannot be read, the
 // console throws StreamError; it then writes nothing more.
 class Console {
  public:
-  // `pause` is how long each pause lasts: with zero, pauses only count.
-  Console(Input& in, Output& out, std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+  Console(Input& in, Output& out);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console();
@@ -68,15 +66,9 @@ class Console {
   // StreamError when the input cannot be read, or the output has failed.
   Answer read(double* value);
 
-  // Writes out everything printed and flushes the output stream.
+  // Writes out everything printed and flushes the output stream. Throws
+  // StreamError when the output fails, or has failed.
   void flush();
-
-  // Writes out everything printed, then waits for the pause, so that the
-  // text appears in stages. With a zero pause, only counts.
-  void pause();
-
-  // How many pauses there have been.
-  int pauses() const { return pauses_; }
 
  private:
   // What the console holds before it hands it on: some eighteen cycles of a
@@ -102,8 +94,6 @@ class Console {
 
   Input& in_;
   Output& out_;
-  std::chrono::milliseconds pause_;
-  int pauses_ = 0;
   bool failed_ = false;
   std::unique_ptr<char[]> hold_;
   std::size_t held_ = 0;  // bytes of hold_ in use

@@ -216,12 +216,12 @@ TEST(ConsoleTest, OutputThatFailsEndsTheRunAtOnce) {
     EXPECT_STREQ(error.what(), "cannot write standard output: Input/output error");
   }
   EXPECT_EQ(full.taken, "What inter");
-  // Nothing more is read, paused or written.
+  // Nothing more is read or written.
   double value = 0;
   EXPECT_THROW(console.read(&value), StreamError);
   EXPECT_EQ(in.taken(), 0u) << "read after the output had failed";
-  EXPECT_THROW(console.pause(), StreamError);
-  EXPECT_EQ(console.pauses(), 0);
+  EXPECT_THROW(console.flush(), StreamError);
+  EXPECT_EQ(full.taken, "What inter");
 }
 
 TEST(ConsoleTest, PromptIsWrittenOutWhenTheReadMustWait) {
@@ -253,20 +253,6 @@ TEST(ConsoleTest, FlushThatFailsIsAFailure) {
   Console console(in, unflushable);
   console.print("text\n");
   EXPECT_THROW(console.flush(), StreamError);
-  EXPECT_THROW(console.pause(), StreamError);
-  EXPECT_EQ(console.pauses(), 0);
-}
-
-TEST(ConsoleTest, PauseWritesOutAndCounts) {
-  StagedTerminal terminal;
-  Console& console = terminal.console;
-  const StagedOutput& output = terminal.output;
-  console.print("one\n");
-  console.pause();
-  console.print("two\n");
-  console.pause();
-  EXPECT_EQ(console.pauses(), 2);
-  EXPECT_EQ(output.stages, (std::vector<std::string>{"one\n", "two\n"}));
 }
 
 }  // namespace

@@ -25,35 +25,40 @@ std::vector<std::string> lines(const std::string& text, const std::string& start
 
 class DriverTest : public testing::Test {
  protected:
-  // Runs the whole program on `input` and returns what it printed.
+  // Runs the whole program on `input`, with no MODEL.DAT, and returns what
+  // it printed.
   std::string run_on(const std::string& input) {
     FakeTerminal terminal(input);
-    EXPECT_EQ(run(state, terminal.console, folder.path() / "MODEL.DAT"), 0);
+    EXPECT_EQ(run(state, terminal.console, terminal.host), 0);
     return terminal.printed();
   }
 
-  TempFolder folder;
   PlanState state;
 };
 
 TEST_F(DriverTest, StartUpInStagesThenTheFirstQuestion) {
-  StagedTerminal terminal;
-  Console& console = terminal.console;
-  const StagedOutput& output = terminal.output;
-  ASSERT_EQ(run(state, console, folder.path() / "MODEL.DAT"), 0);
-  EXPECT_EQ(console.pauses(), 2);
-  // The opening lines, the shareware notice (written out before the probe),
-  // the model file's notice (before the pause that precedes the guidance),
-  // the guidance with the first question, and the end of the input.
-  ASSERT_EQ(output.stages.size(), 5u);
-  EXPECT_EQ(output.stages[0].rfind(" SEE YOUR FUTURE!", 0), 0u);
-  EXPECT_EQ(output.stages[1].rfind("This program is SHAREWARE", 0), 0u);
-  EXPECT_EQ(output.stages[2], "MODEL.DAT load failed, using default internal model \n");
-  EXPECT_EQ(output.stages[3].rfind("The Calderwynn Lumetra Planner", 0), 0u);
-  const std::string prompt = "\n\nStarting year (1987) :";
-  EXPECT_EQ(output.stages[3].substr(output.stages[3].size() - prompt.size()), prompt);
+  FakeTerminal terminal;
+  terminal.host.watched = true;
+  ASSERT_EQ(run(state, terminal.console, terminal.host), 0);
+  const std::vector<FakeHost::Event>& events = terminal.host.events;
+  // The opening lines, then a pause; the shareware notice, written out before
+  // the probe opens the model file; its notice, then a pause before the
+  // guidance and the first question; the end of the input.
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].what, "pause 200 ms");
+  EXPECT_EQ(split_lines(events[0].shown).size(), 6u);
+  EXPECT_EQ(events[0].shown.rfind(" SEE YOUR FUTURE!", 0), 0u);
+  EXPECT_EQ(events[1].what, "open MODEL.DAT");
+  EXPECT_EQ(split_lines(events[1].shown).size(), 6u + 8u);
+  EXPECT_EQ(events[2].what, "pause 200 ms");
+  EXPECT_EQ(events[2].shown,
+            events[1].shown + "MODEL.DAT load failed, using default internal model \n");
+  const std::string printed = terminal.printed();
+  const std::string rest = printed.substr(events[2].shown.size());
+  EXPECT_EQ(rest.rfind("The Calderwynn Lumetra Planner", 0), 0u);
   // The input ended at the first question: one line break, nothing else.
-  EXPECT_EQ(output.stages[4], "\n");
+  const std::string end = "\n\nStarting year (1987) :\n";
+  EXPECT_EQ(rest.substr(rest.size() - end.size()), end);
 }
 
 TEST_F(DriverTest, EveryCycleStartsFromTheSuggestions) {
@@ -109,7 +114,7 @@ TEST_F(DriverTest, LastingMoneyGivesNoAdvice) {
 TEST_F(DriverTest, CycleEndsAtTheQuestionThatFindsNoAnswer) {
   FakeTerminal terminal("1987 31 14000\n");
   state.cadjust = 1000;
-  EXPECT_FALSE(cycle(state, terminal.console));
+  EXPECT_FALSE(cycle(state, terminal.console, terminal.host));
   EXPECT_EQ(
       terminal.printed(),
       "\nStarting year (1987) :How old are you? ( 31 years) :"
@@ -121,13 +126,15 @@ TEST_F(DriverTest, OutputThatFailsStopsTheProgram) {
    public:
     std::size_t write(const char*, std::size_t) override { return 0; }
   } refusing;
+  const StringOutput refusing_seen;  // nothing
   std::string answers;
   for (int cycle = 0; cycle < 100; ++cycle) {
     answers += kSuggestedAnswers;
   }
   StringInput in(answers);
   Console console(in, refusing);
-  EXPECT_THROW(run(state, console, folder.path() / "MODEL.DAT"), StreamError);
+  FakeHost host(refusing_seen);
+  EXPECT_THROW(run(state, console, host), StreamError);
   // The output is handed over in pieces of 64 KB, some twenty cycles' worth.
   EXPECT_LT(in.taken(), answers.size() / 2) << "answers were read long after the output had failed";
 }

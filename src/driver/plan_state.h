@@ -5,9 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "number/single.h"
-#include "platform/platform.h"
+#include "platform/host.h"
 
 namespace planner {
 
@@ -47,7 +48,7 @@ struct PlanState {
   Single cadjust;    // damping of the yearly inflation variation: 1000, or 700 without a model
 
   std::array<char, kCardSize> card{};  // first line of the model file
-  platform::File ck;                   // the model file, kept open once probed
+  std::unique_ptr<ReadFile> ck;        // the model file, kept open once probed; none without one
 
   std::int16_t j = 0;      // year of the projection, 1 for the first simulated year
   std::int16_t k = 0;      // outer and inner counts of the pause, left as a

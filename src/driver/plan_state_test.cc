@@ -15,7 +15,7 @@ TEST(PlanStateTest, StartsAllZero) {
     EXPECT_EQ(static_cast<double>(*field), 0.0);
   }
   EXPECT_EQ(state.card[0], '\0');
-  EXPECT_FALSE(state.ck.is_open());
+  EXPECT_FALSE(state.ck);
   EXPECT_EQ(state.j, 0);
   EXPECT_EQ(state.seed, 0u);
 }

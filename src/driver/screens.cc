@@ -23,17 +23,17 @@ constexpr const char* kSharewareNotice[] = {
 
 }  // namespace
 
-void intro(PlanState& state, Console& console, const std::filesystem::path& model_file) {
+void intro(PlanState& state, Console& console, Host& host) {
   console.print(" SEE YOUR FUTURE!  HOW WILL YOU LIVE?  WHAT WILL YOU EARN? \n");
   console.print(" SEE YOUR FUTURE!  RICH/POOR/WEALTH/POVERTY \n");
   console.print(" >>>--->  Calderwynn Lumetra Planner 6.3b <---<<<  \n");
   console.print("   < The most IMPORTANT program in the world >   \n");
   console.print("       < This program can SAVE YOUR LIFE > \n\n");
-  wait1(state, console);
+  wait1(state, console, host);
   for (const char* line : kSharewareNotice) {
     console.print(line);
   }
-  probe_model(state, console, model_file);
+  probe_model(state, console, host);
 }
 
 void help(Console& console) {
@@ -46,7 +46,7 @@ void help(Console& console) {
   console.print("Use the same format as the suggested value in parenthesis.   \n");
 }
 
-void prtasum(PlanState& state, Console& console) {
+void prtasum(PlanState& state, Console& console, Host& host) {
   static constexpr Format<3> kSummary(
       "starting amount    = %10.2f \n"
       "interest           = %2.0f  \n"
@@ -54,9 +54,9 @@ void prtasum(PlanState& state, Console& console) {
   console.print(kSummary, state.amt, (state.interest - 1) * kPercent,
                 (state.interest2 - 1) * kPercent);
   console.print(" < S I M U L A T I O N   s t a r t e d > \n");
-  wait1(state, console);
+  wait1(state, console, host);
   console.print("              Evaluating                \n");
-  wait1(state, console);
+  wait1(state, console, host);
   console.print(" < S I M U L A T I O N   e n d e d > \n");
 }
 
@@ -68,8 +68,11 @@ void evaluate(const PlanState& state, Console& console) {
   console.print("\n Note that the simulation has derived your income. \n");
 }
 
-void wait1(PlanState& state, Console& console) {
-  console.pause();
+void wait1(PlanState& state, Console& console, Host& host) {
+  if (host.output_is_watched()) {
+    console.flush();
+    host.sleep(kScreenPause);
+  }
   state.k = kPauseOuterCount;
   state.k1 = kPauseInnerCount;
 }

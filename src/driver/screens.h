@@ -2,30 +2,35 @@
 #ifndef PLANNER_DRIVER_SCREENS_H_
 #define PLANNER_DRIVER_SCREENS_H_
 
-#include <filesystem>
+#include <chrono>
 
 #include "console/console.h"
 #include "driver/plan_state.h"
+#include "platform/host.h"
 
 namespace planner {
 
+// The pause between screens when a person watches them.
+inline constexpr std::chrono::milliseconds kScreenPause{200};
+
 // The opening screen, a pause, the shareware notice, and then the probe of
-// the model file at `model_file`.
-void intro(PlanState& state, Console& console, const std::filesystem::path& model_file);
+// the model file.
+void intro(PlanState& state, Console& console, Host& host);
 
 // The guidance screen.
 void help(Console& console);
 
 // The summary of the answers and the run banners, with pauses between them.
-void prtasum(PlanState& state, Console& console);
+void prtasum(PlanState& state, Console& console, Host& host);
 
 // The verdict after a table: advice when the money ran out, then the note
 // about the derived income.
 void evaluate(const PlanState& state, Console& console);
 
-// The console's pause (see Console::pause): everything printed is written
-// out, then the program waits, so the text appears in stages.
-void wait1(PlanState& state, Console& console);
+// The pause: when a person watches, everything printed is written out and
+// the program waits for kScreenPause, so that the text appears in stages;
+// otherwise it goes straight on.
+void wait1(PlanState& state, Console& console, Host& host);
 
 }  // namespace planner
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,32 +20,39 @@ const char kOpeningScreen[] =
 const char kNotice[] = "MODEL.DAT load failed, using default internal model \n";
 
 TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
-  TempFolder folder;
-  StagedTerminal terminal;
-  Console& console = terminal.console;
-  const StagedOutput& output = terminal.output;
+  FakeTerminal terminal;
+  terminal.host.watched = true;
   PlanState state;
   state.cadjust = 1000;
-  intro(state, console, folder.path() / "MODEL.DAT");
-  console.flush();
-  EXPECT_EQ(console.pauses(), 1);
+  intro(state, terminal.console, terminal.host);
+  const std::string printed = terminal.printed();
   // The opening screen before the pause; the shareware notice written out
-  // before the probe, which adds its own line.
-  ASSERT_EQ(output.stages.size(), 3u);
-  EXPECT_EQ(output.stages[0], kOpeningScreen);
-  const std::vector<std::string> shareware = split_lines(output.stages[1]);
+  // before the probe opens the file, and the probe's own line after it.
+  ASSERT_EQ(terminal.host.events.size(), 2u);
+  EXPECT_EQ(terminal.host.events[0], (FakeHost::Event{"pause 200 ms", kOpeningScreen}));
+  EXPECT_EQ(terminal.host.events[1].what, "open MODEL.DAT");
+  const std::vector<std::string> shareware =
+      split_lines(terminal.host.events[1].shown.substr(sizeof kOpeningScreen - 1));
   ASSERT_EQ(shareware.size(), 8u);
   EXPECT_EQ(shareware[0].rfind("This program is SHAREWARE", 0), 0u);
-  EXPECT_EQ(output.stages[2], kNotice);
+  EXPECT_EQ(printed, terminal.host.events[1].shown + kNotice);
   EXPECT_EQ(state.cadjust, 700);
 }
 
-TEST(IntroTest, ValidModelPrintsNoNotice) {
-  TempFolder folder;
+TEST(IntroTest, NobodyWatchingMeansNoPause) {
   FakeTerminal terminal;
   PlanState state;
+  intro(state, terminal.console, terminal.host);
+  EXPECT_EQ(terminal.host.pauses(), std::vector<std::string>{});
+  EXPECT_EQ(terminal.printed().rfind(kOpeningScreen, 0), 0u);
+}
+
+TEST(IntroTest, ValidModelPrintsNoNotice) {
+  FakeTerminal terminal;
+  terminal.host.files["MODEL.DAT"] = {"MODELC\n"};
+  PlanState state;
   state.cadjust = 1000;
-  intro(state, terminal.console, folder.write("MODEL.DAT", "MODELC\n"));
+  intro(state, terminal.console, terminal.host);
   const std::string printed = terminal.printed();
   EXPECT_EQ(printed.find("MODEL.DAT"), std::string::npos);
   EXPECT_EQ(split_lines(printed).size(), 6u + 8u);
@@ -70,10 +75,9 @@ TEST(HelpTest, SevenLines) {
 }
 
 TEST(ScreensTest, EveryLineFitsAClassicConsole) {
-  TempFolder folder;
   FakeTerminal terminal;
   PlanState state;
-  intro(state, terminal.console, folder.path() / "MODEL.DAT");
+  intro(state, terminal.console, terminal.host);
   help(terminal.console);
   const std::vector<std::string> lines = split_lines(terminal.printed());
   ASSERT_EQ(lines.size(), 6u + 8u + 1u + 7u);
@@ -82,22 +86,23 @@ TEST(ScreensTest, EveryLineFitsAClassicConsole) {
   }
 }
 
-TEST(PrtasumTest, SummaryOfTheSuggestedAnswers) {
-  StagedTerminal terminal;
-  Console& console = terminal.console;
-  const StagedOutput& output = terminal.output;
+TEST(PrtasumTest, SummaryOfTheSuggestedAnswersWithAPauseAfterEachBanner) {
+  FakeTerminal terminal;
+  terminal.host.watched = true;
   PlanState state;
   answer_suggested(state);
-  prtasum(state, console);
-  console.flush();
-  EXPECT_EQ(output.stages, (std::vector<std::string>{
-                               "starting amount    =   14000.00 \n"
-                               "interest           = 12  \n"
-                               "inflation rate     =  6  \n"
-                               " < S I M U L A T I O N   s t a r t e d > \n",
-                               "              Evaluating                \n",
-                               " < S I M U L A T I O N   e n d e d > \n",
-                           }));
+  prtasum(state, terminal.console, terminal.host);
+  const std::string summary =
+      "starting amount    =   14000.00 \n"
+      "interest           = 12  \n"
+      "inflation rate     =  6  \n"
+      " < S I M U L A T I O N   s t a r t e d > \n";
+  const std::string evaluating = "              Evaluating                \n";
+  EXPECT_EQ(terminal.host.events, (std::vector<FakeHost::Event>{
+                                      {"pause 200 ms", summary},
+                                      {"pause 200 ms", summary + evaluating},
+                                  }));
+  EXPECT_EQ(terminal.printed(), summary + evaluating + " < S I M U L A T I O N   e n d e d > \n");
 }
 
 struct VerdictCase {
@@ -136,31 +141,26 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, EvaluateTest, testing::ValuesIn(kVerdictCases
                          });
 
 TEST(Wait1Test, WritesOutThenPausesOnce) {
-  StagedTerminal terminal;
-  Console& console = terminal.console;
-  const StagedOutput& output = terminal.output;
+  FakeTerminal terminal;
+  terminal.host.watched = true;
   PlanState state;
-  console.print("before the pause\n");
-  wait1(state, console);
-  EXPECT_EQ(console.pauses(), 1);
-  EXPECT_EQ(output.stages, std::vector<std::string>{"before the pause\n"});
+  terminal.console.print("before the pause\n");
+  wait1(state, terminal.console, terminal.host);
+  EXPECT_EQ(terminal.host.events,
+            (std::vector<FakeHost::Event>{{"pause 200 ms", "before the pause\n"}}));
   // The counters as a finished pause leaves them.
   EXPECT_EQ(state.k, 1000);
   EXPECT_EQ(state.k1, 100);
 }
 
-TEST(Wait1Test, PauseDoesNotUseTheProcessor) {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
-  GTEST_SKIP() << "std::clock counts wall time here, not processor time";
-#endif
-  StringOutput out;
-  StringInput in;
-  Console console(in, out, std::chrono::milliseconds(200));
+TEST(Wait1Test, NobodyWatchingGoesStraightOnAndHoldsTheText) {
+  FakeTerminal terminal;
   PlanState state;
-  const std::clock_t before = std::clock();
-  wait1(state, console);
-  const double used = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
-  EXPECT_LT(used, 0.05);
+  terminal.console.print("held\n");
+  wait1(state, terminal.console, terminal.host);
+  EXPECT_EQ(terminal.host.events, std::vector<FakeHost::Event>{});
+  EXPECT_EQ(terminal.out.text, "");  // written in large pieces later
+  EXPECT_EQ(state.k, 1000);
 }
 
 }  // namespace

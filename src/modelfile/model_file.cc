@@ -1,6 +1,7 @@
 #include "modelfile/model_file.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace planner {
 namespace {
@@ -11,7 +12,7 @@ constexpr char kEndOfFile = 26;  // Ctrl-Z ends a text file
 
 // Reads one byte into `c`; false at the end of the file or when it cannot
 // be read.
-bool read_byte(platform::File& file, char* c) {
+bool read_byte(ReadFile& file, char* c) {
   try {
     return file.read(c, 1) == 1;
   } catch (const StreamError&) {
@@ -20,12 +21,15 @@ bool read_byte(platform::File& file, char* c) {
 }
 
 // Reads the first line as a text file does, closing it with a zero. A file
-// that fails to be read ends where it failed, as if it ended there.
-void read_line(platform::File& file, decltype(PlanState::card)& card) {
+// that fails to be read ends where it failed, as if it ended there. Returns
+// how many bytes of the file it read.
+std::uint64_t read_line(ReadFile& file, decltype(PlanState::card)& card) {
   static_assert(kCardReadLimit < kCardSize, "the card has room for the line and its zero");
   std::size_t length = 0;
+  std::uint64_t read = 0;
   char c = 0;
   while (length < kCardReadLimit && read_byte(file, &c)) {
+    ++read;
     if (c == kEndOfFile) {
       break;
     }
@@ -38,22 +42,28 @@ void read_line(platform::File& file, decltype(PlanState::card)& card) {
     }
   }
   card[length] = '\0';
+  return read;
 }
 
 }  // namespace
 
-void probe_model(PlanState& state, Console& console, const std::filesystem::path& file) {
+void probe_model(PlanState& state, Console& console, Host& host) {
   // Whatever happens next, the user has seen everything printed so far.
   console.flush();
-  if (state.ck.open(file)) {
-    read_line(state.ck, state.card);
+  ModelFileReport report;
+  state.ck = host.open(kModelFileName);
+  if (state.ck) {
+    report.opened = true;
+    report.bytes_read = read_line(*state.ck, state.card);
   } else {
     state.card[kMarkAt] = 'x';
   }
-  if (state.card[kMarkAt] != kMark) {
+  report.marked = state.card[kMarkAt] == kMark;
+  if (!report.marked) {
     console.print("MODEL.DAT load failed, using default internal model \n");
     state.cadjust = kInternalModelDamping;
   }
+  host.model_file_probed(report);
 }
 
 }  // namespace planner

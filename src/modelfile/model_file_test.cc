@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -13,13 +12,12 @@ namespace {
 
 const char kNotice[] = "MODEL.DAT load failed, using default internal model \n";
 
-enum class Kind { kNone, kFile, kFolder };
-
 struct ModelCase {
   const char* name;
-  Kind kind;
-  std::string content;
+  std::optional<std::string> content;  // none: there is no MODEL.DAT
   bool valid;
+  std::uint64_t bytes_read;                  // of the file, by the probe
+  std::size_t readable = std::string::npos;  // where reading the file fails
 };
 
 void PrintTo(const ModelCase& c, std::ostream* out) {
@@ -27,48 +25,52 @@ void PrintTo(const ModelCase& c, std::ostream* out) {
 }
 
 const ModelCase kModelCases[] = {
-    {"MarkWithAnyOtherCharacters", Kind::kFile, "#!~ 9C anything at all\nmore\n", true},
-    {"MarkOnALastLineWithoutBreak", Kind::kFile, "12345C", true},
-    {"LowerCaseMark", Kind::kFile, "12345c\n", false},
-    {"OtherSixthCharacter", Kind::kFile, "CCCCCD\n", false},
-    {"FiveCharactersAndABreak", Kind::kFile, "1234C\nC\n", false},
-    {"EmptyFile", Kind::kFile, "", false},
-    {"NoFile", Kind::kNone, "", false},
-    {"FolderNamedLikeTheFile", Kind::kFolder, "", false},
-    {"CtrlZBeforeTheSixthCharacter", Kind::kFile,
+    {"MarkWithAnyOtherCharacters", "#!~ 9C anything at all\nmore\n", true, 23},
+    {"MarkOnALastLineWithoutBreak", "12345C", true, 6},
+    {"LowerCaseMark", "12345c\n", false, 7},
+    {"OtherSixthCharacter", "CCCCCD\n", false, 7},
+    {"FiveCharactersAndABreak", "1234C\nC\n", false, 6},
+    {"EmptyFile", "", false, 0},
+    {"NoFile", std::nullopt, false, 0},
+    {"CtrlZBeforeTheSixthCharacter",
      "123\x1a"
      "5C\n",
-     false},
-    {"CtrlZAfterTheMark", Kind::kFile, "12345C\x1a rest", true},
-    {"CarriageReturnBeforeTheMarkIsNotStored", Kind::kFile, "1234\r5C\n", true},
-    {"CarriageReturnInPlaceOfTheMark", Kind::kFile, "12345\rC\n", true},
-    {"WindowsLineEndingsAfterTheMark", Kind::kFile, "12345C\r\n", true},
-    {"MarkOnTheSecondLineOnly", Kind::kFile, "\n12345C\n", false},
-    {"NulByteInTheLine", Kind::kFile,
+     false, 4},
+    {"CtrlZAfterTheMark", "12345C\x1a rest", true, 7},
+    {"CarriageReturnBeforeTheMarkIsNotStored", "1234\r5C\n", true, 8},
+    {"CarriageReturnInPlaceOfTheMark", "12345\rC\n", true, 8},
+    {"WindowsLineEndingsAfterTheMark", "12345C\r\n", true, 8},
+    {"HundredCarriageReturnsBeforeTheMark", std::string(100, '\r') + "12345C\n", true, 107},
+    {"MarkOnTheSecondLineOnly", "\n12345C\n", false, 1},
+    {"NulByteInTheLine",
      std::string("12\0"
                  "45C\n",
                  7),
-     true},
-    {"LongFirstLine", Kind::kFile, "12345C" + std::string(500, 'x') + "\n", true},
+     true, 7},
+    {"LongFirstLine", "12345C" + std::string(500, 'x') + "\n", true, 99},
+    {"ReadFailsAfterTheMark", "12345C and more\n", true, 6, 6},
+    {"ReadFailsBeforeTheMark", "12345C\n", false, 3, 3},
+    {"ReadFailsAtOnce", "12345C\n", false, 0, 0},
 };
 
 class ModelFileTest : public testing::TestWithParam<ModelCase> {};
 
-TEST_P(ModelFileTest, ChoosesTheDamping) {
+TEST_P(ModelFileTest, ChoosesTheDampingAndSaysHowMuchItRead) {
   const ModelCase& c = GetParam();
-  TempFolder folder;
-  const std::filesystem::path file = folder.path() / "MODEL.DAT";
-  if (c.kind == Kind::kFile) {
-    folder.write("MODEL.DAT", c.content);
-  } else if (c.kind == Kind::kFolder) {
-    std::filesystem::create_directory(file);
+  FakeTerminal terminal;
+  if (c.content) {
+    terminal.host.files["MODEL.DAT"] = {*c.content, c.readable};
   }
   PlanState state;
   state.cadjust = 1000;
-  FakeTerminal terminal;
-  probe_model(state, terminal.console, file);
+  probe_model(state, terminal.console, terminal.host);
   EXPECT_EQ(terminal.printed(), c.valid ? "" : kNotice);
   EXPECT_EQ(state.cadjust, c.valid ? 1000 : 700);
+  ASSERT_EQ(terminal.host.model_reports.size(), 1u);
+  const ModelFileReport& report = terminal.host.model_reports[0];
+  EXPECT_EQ(report.opened, c.content.has_value());
+  EXPECT_EQ(report.marked, c.valid);
+  EXPECT_EQ(report.bytes_read, c.bytes_read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ModelFileTest, testing::ValuesIn(kModelCases),
@@ -77,57 +79,43 @@ INSTANTIATE_TEST_SUITE_P(Files, ModelFileTest, testing::ValuesIn(kModelCases),
                          });
 
 TEST(ModelFileTest, ReadsOnlyTheFirstLineAndKeepsTheFileOpen) {
-  TempFolder folder;
-  const std::filesystem::path file = folder.write("MODEL.DAT", "ABCDEC12\r\nsecond line\n");
-  PlanState state;
   FakeTerminal terminal;
-  probe_model(state, terminal.console, file);
+  terminal.host.files["MODEL.DAT"] = {"ABCDEC12\r\nsecond line\n"};
+  PlanState state;
+  probe_model(state, terminal.console, terminal.host);
   EXPECT_STREQ(state.card.data(), "ABCDEC12\n");
-  EXPECT_TRUE(state.ck.is_open());
+  ASSERT_TRUE(state.ck);
   // The file is left where the first line ended.
   char rest[32] = {};
-  EXPECT_EQ(state.ck.read(rest, sizeof rest - 1), 12u);
+  EXPECT_EQ(state.ck->read(rest, sizeof rest - 1), 12u);
   EXPECT_STREQ(rest, "second line\n");
 }
 
 TEST(ModelFileTest, StoresAtMost99Characters) {
-  TempFolder folder;
-  const std::filesystem::path file = folder.write("MODEL.DAT", std::string(300, 'C') + "\n");
-  PlanState state;
   FakeTerminal terminal;
-  probe_model(state, terminal.console, file);
+  terminal.host.files["MODEL.DAT"] = {std::string(300, 'C') + "\n"};
+  PlanState state;
+  probe_model(state, terminal.console, terminal.host);
   EXPECT_EQ(std::string(state.card.data()), std::string(99, 'C'));
 }
 
-#ifdef __linux__
-TEST(ModelFileTest, AFileThatCannotBeReadIsTheInternalModel) {
-  char first_byte[1];
-  // A regular file whose first byte cannot be read (see FileTest).
-  platform::File unreadable;
-  try {
-    if (!unreadable.open("/proc/self/mem") || unreadable.read(first_byte, 1) > 0) {
-      GTEST_SKIP() << "/proc/self/mem can be read here";
-    }
-  } catch (const StreamError&) {
-  }
-  PlanState state;
-  state.cadjust = 1000;
+TEST(ModelFileTest, AFileThatCannotBeReadIsTheInternalModelWithAnEmptyLine) {
   FakeTerminal terminal;
-  probe_model(state, terminal.console, "/proc/self/mem");
-  EXPECT_EQ(terminal.printed(), kNotice);
-  EXPECT_EQ(state.cadjust, 700);
+  terminal.host.files["MODEL.DAT"] = {"12345C\n", 0};
+  PlanState state;
+  probe_model(state, terminal.console, terminal.host);
   EXPECT_STREQ(state.card.data(), "");
+  EXPECT_TRUE(state.ck);  // it opened
 }
-#endif
 
-TEST(ModelFileTest, NeverCreatesTheFile) {
-  TempFolder folder;
-  const std::filesystem::path file = folder.path() / "MODEL.DAT";
-  PlanState state;
+TEST(ModelFileTest, WritesOutWhatWasPrintedBeforeOpeningTheFile) {
   FakeTerminal terminal;
-  probe_model(state, terminal.console, file);
-  EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_FALSE(state.ck.is_open());
+  PlanState state;
+  terminal.console.print("the opening\n");
+  probe_model(state, terminal.console, terminal.host);
+  EXPECT_EQ(terminal.host.events,
+            (std::vector<FakeHost::Event>{{"open MODEL.DAT", "the opening\n"}}));
+  EXPECT_FALSE(state.ck);
 }
 
 }  // namespace

@@ -5,52 +5,58 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {
+namespace {
 
-File::~File() {
-  if (descriptor_ >= 0) {
-    ::close(descriptor_);
+class PosixFile : public ReadFile {
+ public:
+  PosixFile(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
+  ~PosixFile() override { ::close(descriptor_); }
+
+  std::size_t read(char* data, std::size_t size) override {
+    for (;;) {
+      const ssize_t count = ::read(descriptor_, data, size);
+      if (count >= 0) {
+        return static_cast<std::size_t>(count);
+      }
+      if (errno != EINTR) {
+        fail_reading_file(name_, reason(errno));
+      }
+    }
   }
-}
 
-bool File::open(const std::filesystem::path& path) {
+ private:
+  int descriptor_;
+  std::string name_;  // for the diagnostic
+};
+
+}  // namespace
+
+std::unique_ptr<ReadFile> open_regular_file(const std::string& name) {
   // Only a regular file is read, and what the name is shows before it is
   // opened: opening a pipe without a writer would wait for one, and the file
   // system of a wasm program under node waits whatever the flags say. It is
   // opened without blocking all the same, and its kind checked again on the
   // descriptor, in case the name was given to something else in between.
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return false;
+  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return nullptr;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    return nullptr;
   }
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return false;
+    return nullptr;
   }
-  descriptor_ = fd;
-  name_ = path.string();
-  return true;
-}
-
-std::size_t File::read(char* data, std::size_t size) {
-  for (;;) {
-    const ssize_t count = ::read(descriptor_, data, size);
-    if (count >= 0) {
-      return static_cast<std::size_t>(count);
-    }
-    if (errno != EINTR) {
-      fail_reading_file(name_, reason(errno));
-    }
-  }
+  return std::make_unique<PosixFile>(fd, name);
 }
 
 }  // namespace platform

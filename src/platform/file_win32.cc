@@ -4,45 +4,53 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {
+namespace {
 
-File::~File() {
-  if (descriptor_ >= 0) {
-    _close(descriptor_);
+class WindowsFile : public ReadFile {
+ public:
+  WindowsFile(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {}
+  ~WindowsFile() override { _close(descriptor_); }
+
+  std::size_t read(char* data, std::size_t size) override {
+    const int count = _read(descriptor_, data, static_cast<unsigned>(size));
+    if (count < 0) {
+      fail_reading_file(name_, reason(errno));
+    }
+    return static_cast<std::size_t>(count);
   }
-}
 
-bool File::open(const std::filesystem::path& path) {
+ private:
+  int descriptor_;
+  std::string name_;  // for the diagnostic
+};
+
+}  // namespace
+
+std::unique_ptr<ReadFile> open_regular_file(const std::string& name) {
   // Only a regular file is read: its kind is checked on the name before it
-  // is opened, and again on the descriptor.
+  // is opened, and again on the descriptor. Names go to the system in UTF-16.
+  const std::filesystem::path path(name);
   struct _stat64 info;
   if (_wstat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-    return false;
+    return nullptr;
   }
   const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
-    return false;
+    return nullptr;
   }
   if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
     _close(fd);
-    return false;
+    return nullptr;
   }
-  descriptor_ = fd;
-  name_ = path.string();
-  return true;
-}
-
-std::size_t File::read(char* data, std::size_t size) {
-  const int count = _read(descriptor_, data, static_cast<unsigned>(size));
-  if (count < 0) {
-    fail_reading_file(name_, reason(errno));
-  }
-  return static_cast<std::size_t>(count);
+  return std::make_unique<WindowsFile>(fd, name);
 }
 
 }  // namespace platform

@@ -1,19 +1,13 @@
-// Everything the planner asks of the system it runs on: the standard
-// streams, the model file, terminals and sleeping. The rest of the program
-// sees only the standard library and these few names. Each platform has its
-// own files, chosen by the build: platform_posix.cc and file_posix.cc,
-// platform_win32.cc and file_win32.cc, and for wasm platform_emscripten.cc
-// (whose host, a page or node, does the talking) with the host's way of
-// waiting and of reading files: platform_emscripten_node.cc with
-// file_posix.cc, or platform_emscripten_page.cc.
+// The standard streams on the system the program runs on, and how their
+// failures are told. The rest of what the program asks of the system is its
+// host (host.h). Each platform has its own file, chosen by the build:
+// platform_posix.cc, platform_win32.cc, and for wasm platform_emscripten.cc,
+// whose script host, a page or node, does the talking.
 #ifndef PLANNER_PLATFORM_PLATFORM_H_
 #define PLANNER_PLATFORM_PLATFORM_H_
 
-#include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <stdexcept>
-#include <string>
 
 #include "platform/stream.h"
 
@@ -36,15 +30,6 @@ namespace platform {
 // "standard output is closed") if standard input or output was closed.
 void prepare_standard_streams();
 
-// True when standard output is a terminal, where a person watches the text.
-bool output_is_terminal();
-
-// Writes one line of diagnostic to standard error, ignoring any failure.
-void report_error(const std::string& line);
-
-// Waits for `duration` without using the processor.
-void sleep(std::chrono::milliseconds duration);
-
 // Standard input, read with the system's own calls: an interrupted read is
 // retried, a non-blocking one that has nothing yet is waited on, the end is
 // the end, and any other failure throws StreamError.
@@ -63,29 +48,6 @@ class StandardInput : public Input {
 class StandardOutput : public Output {
  public:
   std::size_t write(const char* text, std::size_t size) override;
-};
-
-// A file opened for reading and kept open until the object goes.
-class File {
- public:
-  File() = default;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
-
-  // Opens `path` for reading without ever blocking. Only a regular file is
-  // kept open; a folder, a device, a pipe or a socket of that name counts as
-  // a file that cannot be opened. Returns whether the file is open.
-  bool open(const std::filesystem::path& path);
-  bool is_open() const { return descriptor_ >= 0; }
-
-  // Reads up to `size` bytes into `data`; returns how many, 0 only at the
-  // end of the file. Throws StreamError when the file cannot be read.
-  std::size_t read(char* data, std::size_t size);
-
- private:
-  int descriptor_ = -1;
-  std::string name_;  // for the diagnostic
 };
 
 }  // namespace platform

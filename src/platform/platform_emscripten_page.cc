@@ -1,15 +1,22 @@
-// How the wasm program waits in the page, and what files it sees there (see
-// platform_emscripten.cc). The page answers a read once the user has typed a
-// line, so the program waits for the page's promise through Asyncify, and
-// pauses with emscripten_sleep; meanwhile the page stays alive. The page has
-// no file system: the one file there can be is the MODEL.DAT the user chose,
-// whose bytes the page keeps and hands over (host.open).
+// The host of the wasm program in the page (see platform_emscripten.h). The
+// page answers a read once the user has typed a line, and hands over its
+// files as it reads them from the disk, so the program waits for the page's
+// promises through Asyncify, and pauses with emscripten_sleep; meanwhile the
+// page stays alive. The page has no file system: the one file there can be
+// is the MODEL.DAT the user chose, which the page gives as the program reads
+// it (Module.host.open), and of which it keeps what the program read
+// (Module.host.modelfile).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
+#include "platform/platform_emscripten.h"
 #include "platform/platform_internal.h"
 
 namespace planner {
@@ -18,7 +25,7 @@ namespace {
 
 EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
   const got = await Module["host"].read(size);
-  if (typeof got == "string") {
+  if (!(got instanceof Uint8Array)) {
     Module["host_failure"] = got;
     return -1;
   }
@@ -26,56 +33,97 @@ EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
   return got.length;
 });
 
-// Opens the page's file `name`: 0 when the page has it, -1 when not. The
-// program keeps one file open at a time, read from its start.
+// Opens the page's file `name`: its handle, or -1 when the page has none.
 EM_JS(int, host_open, (const char* name, int size), {
-  const bytes = Module["host"].open(UTF8ToString(name, size));
-  if (!bytes) {
+  const file = Module["host"].open(UTF8ToString(name, size));
+  if (!file) {
     return -1;
   }
-  Module["host_file"] = bytes;
-  Module["host_file_at"] = 0;
-  return 0;
+  const files = Module["host_files"] || (Module["host_files"] = []);
+  files.push(file);
+  return files.length - 1;
 });
 
-EM_JS(int, host_read_file, (char* buffer, int size), {
-  const at = Module["host_file_at"];
-  const part = Module["host_file"].subarray(at, at + size);
+// Reads the next bytes of the file `handle` into `buffer`: the count, 0 at
+// its end, -1 when it failed.
+EM_ASYNC_JS(int, host_read_file, (int handle, char* buffer, int size), {
+  const got = await Module["host_files"][handle].read(size);
+  if (!(got instanceof Uint8Array)) {
+    Module["host_failure"] = got;
+    return -1;
+  }
+  const part = got.subarray(0, size);
   HEAPU8.set(part, buffer);
-  Module["host_file_at"] = at + part.length;
   return part.length;
 });
 
-EM_JS(void, host_close, (), { Module["host_file"] = null; });
+EM_JS(void, host_close, (int handle), { Module["host_files"][handle] = null; });
+
+EM_JS(void, host_model_file, (int opened, int marked, double bytes_read), {
+  Module["host"].modelfile({opened : opened != 0, marked : marked != 0, bytesRead : bytes_read});
+});
+
+// A file of the page's. Each read from the page waits for it, so the bytes
+// come a block at a time, and the program takes them from the block.
+class PageFile : public ReadFile {
+ public:
+  PageFile(int handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  ~PageFile() override { host_close(handle_); }
+
+  std::size_t read(char* data, std::size_t size) override {
+    if (next_ == end_) {
+      const int count = host_read_file(handle_, block_, sizeof block_);
+      if (count < 0) {
+        fail_reading_file(name_, failure_reason());
+      }
+      next_ = block_;
+      end_ = block_ + count;
+    }
+    const std::size_t given = std::min(size, static_cast<std::size_t>(end_ - next_));
+    std::memcpy(data, next_, given);
+    next_ += given;
+    return given;
+  }
+
+ private:
+  int handle_;
+  std::string name_;  // for the diagnostic
+  char block_[4096];
+  const char* next_ = block_;
+  const char* end_ = block_;
+};
+
+class PageHost : public ScriptHost {
+ public:
+  void sleep(std::chrono::milliseconds duration) override {
+    emscripten_sleep(static_cast<unsigned>(duration.count()));
+  }
+
+  std::unique_ptr<ReadFile> open(const std::string& name) override {
+    const int handle = host_open(name.data(), static_cast<int>(name.size()));
+    if (handle < 0) {
+      return nullptr;
+    }
+    return std::make_unique<PageFile>(handle, name);
+  }
+
+  void model_file_probed(const ModelFileReport& report) override {
+    host_model_file(report.opened, report.marked, static_cast<double>(report.bytes_read));
+  }
+};
 
 }  // namespace
 
-File::~File() {
-  if (descriptor_ >= 0) {
-    host_close();
-  }
+std::unique_ptr<Host> make_host() {
+  return std::make_unique<PageHost>();
 }
 
-bool File::open(const std::filesystem::path& path) {
-  const std::string name = path.string();
-  if (host_open(name.data(), static_cast<int>(name.size())) != 0) {
-    return false;
-  }
-  descriptor_ = 0;
-  name_ = name;
-  return true;
-}
-
-std::size_t File::read(char* data, std::size_t size) {
-  return static_cast<std::size_t>(host_read_file(data, static_cast<int>(size)));
+std::string failure_reason() {
+  return last_failure();
 }
 
 int read_from_host(char* buffer, int size) {
   return host_read(buffer, size);
-}
-
-void sleep(std::chrono::milliseconds duration) {
-  emscripten_sleep(static_cast<unsigned>(duration.count()));
 }
 
 }  // namespace platform

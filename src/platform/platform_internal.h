@@ -1,10 +1,14 @@
-// What the platform files share behind platform.h: the standard descriptors
-// and the diagnostics of a failing stream. Each platform's file defines the
-// two descriptor functions; platform.cc defines the rest.
+// What the platform files share behind platform.h and host.h: the standard
+// descriptors, the diagnostics of a failing stream and the opening of a
+// regular file. Each platform's file defines the two descriptor functions,
+// file_posix.cc or file_win32.cc the file; platform.cc defines the rest.
 #ifndef PLANNER_PLATFORM_PLATFORM_INTERNAL_H_
 #define PLANNER_PLATFORM_PLATFORM_INTERNAL_H_
 
+#include <memory>
 #include <string>
+
+#include "platform/host.h"
 
 namespace planner {
 namespace platform {
@@ -29,11 +33,9 @@ void fill_with_null(int fd);
 // The system's own words for the error number `error`.
 std::string reason(int error);
 
-// The wasm program only: reads at most `size` bytes from the host into
-// `buffer`, waiting for them as the host does (platform_emscripten_node.cc,
-// platform_emscripten_page.cc). Returns the count, 0 at the end of the
-// input, or -1 when the read failed and Module.host_failure says why.
-int read_from_host(char* buffer, int size);
+// Opens the regular file `name` for reading, as Host::open does; null when it
+// cannot be opened. Its read failures name it.
+std::unique_ptr<ReadFile> open_regular_file(const std::string& name);
 
 }  // namespace platform
 }  // namespace planner

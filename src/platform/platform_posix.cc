@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -22,7 +26,35 @@ void await(int fd, short events) {
   }
 }
 
+// The host on a POSIX system: a person watches when standard output is a
+// terminal.
+class PosixHost : public Host {
+ public:
+  PosixHost() : watched_(::isatty(kOutput) != 0) {}
+
+  bool output_is_watched() override { return watched_; }
+
+  void sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+
+  std::unique_ptr<ReadFile> open(const std::string& name) override {
+    return open_regular_file(name);
+  }
+
+  void report_error(const std::string& line) override {
+    const std::string text = line + "\n";
+    const ssize_t ignored = ::write(kError, text.data(), text.size());
+    (void)ignored;
+  }
+
+ private:
+  bool watched_;
+};
+
 }  // namespace
+
+std::unique_ptr<Host> make_host() {
+  return std::make_unique<PosixHost>();
+}
 
 bool is_open(int fd) {
   return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
@@ -34,20 +66,6 @@ void fill_with_null(int fd) {
     ::dup2(null, fd);
     ::close(null);
   }
-}
-
-bool output_is_terminal() {
-  return ::isatty(kOutput) != 0;
-}
-
-void report_error(const std::string& line) {
-  const std::string text = line + "\n";
-  const ssize_t ignored = ::write(kError, text.data(), text.size());
-  (void)ignored;
-}
-
-void sleep(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
 }
 
 bool StandardInput::fill() {

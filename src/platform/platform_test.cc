@@ -1,52 +1,89 @@
+// The real host of the platform the tests run on: its files on the real file
+// system, and its pause.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "platform/host.h"
 #include "testing/test_util.h"
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include <sys/stat.h>
+#endif
 
 namespace planner {
 namespace {
 
-TEST(FileTest, ReadsToTheEndAndThenReportsIt) {
+class RealHostTest : public testing::Test {
+ protected:
+  std::unique_ptr<ReadFile> open(const std::filesystem::path& path) {
+    return host->open(path.string());
+  }
+
+  const std::unique_ptr<Host> host = platform::make_host();
   TempFolder folder;
-  platform::File file;
-  ASSERT_TRUE(file.open(folder.write("data", "abc")));
+};
+
+TEST_F(RealHostTest, ReadsAFileToTheEndAndThenReportsIt) {
+  const std::unique_ptr<ReadFile> file = open(folder.write("data", "abc"));
+  ASSERT_TRUE(file);
   char data[8] = {};
-  EXPECT_EQ(file.read(data, sizeof data), 3u);
+  EXPECT_EQ(file->read(data, sizeof data), 3u);
   EXPECT_EQ(std::string(data, 3), "abc");
-  EXPECT_EQ(file.read(data, sizeof data), 0u);
-  EXPECT_EQ(file.read(data, sizeof data), 0u);
+  EXPECT_EQ(file->read(data, sizeof data), 0u);
+  EXPECT_EQ(file->read(data, sizeof data), 0u);
 }
 
-TEST(FileTest, OpensOnlyARegularFile) {
-  TempFolder folder;
+TEST_F(RealHostTest, OpensOnlyARegularFile) {
   std::filesystem::create_directory(folder.path() / "folder");
-  platform::File file;
-  EXPECT_FALSE(file.open(folder.path() / "folder"));
-  EXPECT_FALSE(file.open(folder.path() / "missing"));
-  EXPECT_FALSE(file.is_open());
+  EXPECT_FALSE(open(folder.path() / "folder"));
+  EXPECT_FALSE(open(folder.path() / "missing"));
 }
+
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+// Opening a pipe without a writer would wait for one for ever.
+TEST_F(RealHostTest, APipeIsNoFileAndDoesNotBlock) {
+  const std::filesystem::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(open(fifo));
+}
+#endif
 
 #ifdef __linux__
 // A regular file that opens but cannot be read: the kernel refuses to read
 // the unmapped first page of a process's memory.
-TEST(FileTest, TellsAFailedReadFromTheEnd) {
-  platform::File file;
-  if (!file.open("/proc/self/mem")) {
+TEST_F(RealHostTest, TellsAFailedReadFromTheEnd) {
+  const std::unique_ptr<ReadFile> file = open("/proc/self/mem");
+  if (!file) {
     GTEST_SKIP() << "/proc/self/mem does not open as a regular file here";
   }
   char data[8];
   try {
-    const std::size_t count = file.read(data, sizeof data);
+    const std::size_t count = file->read(data, sizeof data);
     GTEST_SKIP() << "this system read " << count << " bytes of address 0";  // an emulator
   } catch (const StreamError& error) {
     EXPECT_EQ(std::string(error.what()), "cannot read /proc/self/mem: Input/output error");
   }
 }
 #endif
+
+TEST_F(RealHostTest, APauseDoesNotUseTheProcessor) {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "std::clock counts wall time here, not processor time";
+#endif
+  const auto wall = std::chrono::steady_clock::now();
+  const std::clock_t before = std::clock();
+  host->sleep(std::chrono::milliseconds(200));
+  const double used = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+  EXPECT_LT(used, 0.05);
+  EXPECT_GE(std::chrono::steady_clock::now() - wall, std::chrono::milliseconds(200));
+}
 
 }  // namespace
 }  // namespace planner

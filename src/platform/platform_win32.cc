@@ -5,12 +5,47 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <string>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
 namespace planner {
 namespace platform {
+namespace {
+
+// The host on Windows: a person watches when standard output is a console.
+class WindowsHost : public Host {
+ public:
+  WindowsHost() : watched_(_isatty(kOutput) != 0) {}
+
+  bool output_is_watched() override { return watched_; }
+
+  void sleep(std::chrono::milliseconds duration) override {
+    Sleep(static_cast<DWORD>(duration.count()));
+  }
+
+  std::unique_ptr<ReadFile> open(const std::string& name) override {
+    return open_regular_file(name);
+  }
+
+  void report_error(const std::string& line) override {
+    const std::string text = line + "\n";
+    (void)_write(kError, text.data(), static_cast<unsigned>(text.size()));
+  }
+
+ private:
+  bool watched_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_host() {
+  return std::make_unique<WindowsHost>();
+}
 
 bool is_open(int fd) {
   return _get_osfhandle(fd) != -1;
@@ -22,19 +57,6 @@ void fill_with_null(int fd) {
     _dup2(null, fd);
     _close(null);
   }
-}
-
-bool output_is_terminal() {
-  return _isatty(kOutput) != 0;
-}
-
-void report_error(const std::string& line) {
-  const std::string text = line + "\n";
-  (void)_write(kError, text.data(), static_cast<unsigned>(text.size()));
-}
-
-void sleep(std::chrono::milliseconds duration) {
-  Sleep(static_cast<DWORD>(duration.count()));
 }
 
 bool StandardInput::fill() {

@@ -1,14 +1,17 @@
 #include "testing/test_util.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/platform.h"
 #include "questionnaire/questionnaire.h"
 
 namespace planner {
@@ -49,17 +52,55 @@ std::size_t StringOutput::write(const char* data, std::size_t size) {
   return size;
 }
 
-std::size_t StagedOutput::write(const char* text, std::size_t size) {
-  pending.append(text, size);
-  return size;
+namespace {
+
+// A file from memory, which fails past its readable bytes.
+class MemoryFile : public ReadFile {
+ public:
+  explicit MemoryFile(const FakeHost::File& file) : file_(file) {}
+
+  std::size_t read(char* data, std::size_t size) override {
+    if (at_ >= file_.readable) {
+      throw StreamError("cannot read MODEL.DAT: Input/output error");
+    }
+    const std::size_t given = std::min({size, file_.content.size() - at_, file_.readable - at_});
+    std::memcpy(data, file_.content.data() + at_, given);
+    at_ += given;
+    return given;
+  }
+
+ private:
+  const FakeHost::File& file_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+void FakeHost::sleep(std::chrono::milliseconds duration) {
+  events.push_back({"pause " + std::to_string(duration.count()) + " ms", output_.text});
 }
 
-bool StagedOutput::flush() {
-  if (!pending.empty()) {
-    stages.push_back(pending);
-    pending.clear();
+std::unique_ptr<ReadFile> FakeHost::open(const std::string& name) {
+  events.push_back({"open " + name, output_.text});
+  const auto file = files.find(name);
+  if (file == files.end()) {
+    return nullptr;
   }
-  return true;
+  return std::make_unique<MemoryFile>(file->second);
+}
+
+std::vector<std::string> FakeHost::pauses() const {
+  std::vector<std::string> shown;
+  for (const Event& event : events) {
+    if (event.what.rfind("pause", 0) == 0) {
+      shown.push_back(event.shown);
+    }
+  }
+  return shown;
+}
+
+void PrintTo(const FakeHost::Event& event, std::ostream* out) {
+  *out << event.what << " after " << event.shown.size() << " bytes";
 }
 
 WatchedInput::WatchedInput(std::string input, const StringOutput& watched)

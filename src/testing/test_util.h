@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,7 +15,9 @@
 #include "console/console.h"
 #include "driver/plan_state.h"
 #include "number/single.h"
+#include "platform/host.h"
 #include "platform/stream.h"
+#include "testing/suggested_answers.h"
 
 namespace planner {
 
@@ -42,9 +46,54 @@ class StringOutput : public Output {
   std::string text;
 };
 
-// A console over strings: `input` is what the user types.
+// A host for the tests: nobody watches its output unless `watched` is set,
+// its pauses are noted and not slept, and its files are served from memory.
+// Each pause and each file opened is noted with what `output` had been
+// given by then, so that a test sees the order of output and pauses.
+class FakeHost : public Host {
+ public:
+  explicit FakeHost(const StringOutput& output) : output_(output) {}
+
+  // A file the host serves: `content`, of which a read past `readable`
+  // bytes fails as a disk can.
+  struct File {
+    std::string content;
+    std::size_t readable = std::string::npos;
+  };
+
+  // What the host was asked, in order: a pause or the opening of a file.
+  struct Event {
+    std::string what;   // "pause 200 ms", "open MODEL.DAT"
+    std::string shown;  // the output written by then
+    bool operator==(const Event& other) const { return what == other.what && shown == other.shown; }
+  };
+
+  bool output_is_watched() override { return watched; }
+  void sleep(std::chrono::milliseconds duration) override;
+  std::unique_ptr<ReadFile> open(const std::string& name) override;
+  void report_error(const std::string& line) override { errors.push_back(line); }
+  void model_file_probed(const ModelFileReport& report) override {
+    model_reports.push_back(report);
+  }
+
+  // The pauses, each as the output stood when it began.
+  std::vector<std::string> pauses() const;
+
+  bool watched = false;
+  std::map<std::string, File> files;  // by name
+  std::vector<Event> events;
+  std::vector<std::string> errors;
+  std::vector<ModelFileReport> model_reports;
+
+ private:
+  const StringOutput& output_;
+};
+
+void PrintTo(const FakeHost::Event& event, std::ostream* out);
+
+// A console over strings, with a fake host: `input` is what the user types.
 struct FakeTerminal {
-  explicit FakeTerminal(const std::string& input = "") : in(input), console(in, out) {}
+  explicit FakeTerminal(const std::string& input = "") : in(input), console(in, out), host(out) {}
 
   // Everything printed so far.
   std::string printed() {
@@ -55,36 +104,12 @@ struct FakeTerminal {
   StringInput in;
   StringOutput out;
   Console console;
+  FakeHost host;
 };
 
 // GoogleTest shows a single-precision field as its exact value, in hex and
 // in decimal.
 void PrintTo(const Single& value, std::ostream* out);
-
-// The shortest pause, for a console whose output is watched in stages.
-inline constexpr std::chrono::milliseconds kStagedPause{1};
-
-// An output stream that cuts what it receives into stages, one at every
-// flush: what a user would have seen appear at once.
-class StagedOutput : public Output {
- public:
-  std::size_t write(const char* text, std::size_t size) override;
-  bool flush() override;
-
-  std::vector<std::string> stages;
-  std::string pending;  // received since the last flush
-};
-
-// A console whose output is cut into stages at every flush, with the
-// shortest pause, and `input` as what the user types.
-struct StagedTerminal {
-  explicit StagedTerminal(const std::string& input = "")
-      : in(input), console(in, output, kStagedPause) {}
-
-  StagedOutput output;
-  StringInput in;
-  Console console;
-};
 
 // The single-precision value of a decimal toward zero as glibc's strtod
 // works it out in that rounding mode: an oracle for tests, which the
@@ -118,9 +143,6 @@ class WatchedInput : public Input {
 // Splits `text` after every line break; a last line without one is kept.
 std::vector<std::string> split_lines(const std::string& text);
 
-// Every suggestion typed back, on one line: the answers of the worked example.
-inline constexpr char kSuggestedAnswers[] = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
-
 // Splits `text` into its words, the runs between blanks and line breaks.
 std::vector<std::string> split_words(const std::string& text);
 
@@ -129,7 +151,8 @@ std::vector<std::string> split_words(const std::string& text);
 void answer_suggested(PlanState& state);
 
 // A fresh empty folder under the system's temporary folder, removed with
-// everything in it when the object goes.
+// everything in it when the object goes: for the tests of the real host's
+// files.
 class TempFolder {
  public:
   TempFolder();

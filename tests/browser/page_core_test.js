@@ -11,9 +11,17 @@
 /* eslint no-control-regex: "off" -- controls in the text are what these tests are about */
 const assert = require("node:assert");
 const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
 const path = require("node:path");
 const { describe, test } = require("node:test");
 const core = require(path.join(__dirname, "../../web/page_core.js"));
+
+// Every suggestion typed back, from the one file that holds them.
+const SUGGESTED = fs.readFileSync(
+  path.join(__dirname, "../transcripts/suggested_with_model.in"),
+  "latin1",
+);
+const SUGGESTED_LINE = SUGGESTED.trim();
 
 const planner = process.argv[2];
 if (!planner) {
@@ -294,7 +302,7 @@ describe("the output reader", () => {
   });
 
   test("the worked example: captions, notices and the log", () => {
-    const output = prints("1987 31 14000 3800 12 6 3.25 90 750 10\n1990 56 5000\n");
+    const output = prints(SUGGESTED + "1990 56 5000\n");
     const { tables, log } = read(output);
     assert.strictEqual(tables.length, 1);
     assert.strictEqual(
@@ -320,14 +328,12 @@ describe("the output reader", () => {
     // what was typed, which is only text to the page.
     const reader = new core.SessionReader({ table: (table) => tables.push(table) });
     tables.length = 0;
-    const twice = prints(
-      "1987 31 14000 3800 12 6 3.25 90 750 10\n0 0 5000 3800 12 6 3.25 90 750 10\n",
-    );
+    const twice = prints(SUGGESTED + SUGGESTED.replace("1987 31 14000", "0 0 5000"));
     const first = twice.indexOf(PROMPT) + PROMPT.length;
     const second = twice.indexOf(PROMPT, twice.indexOf("year age")) + PROMPT.length;
     reader.output(twice.slice(0, first));
     assert.strictEqual(reader.waiting().label, PROMPT);
-    reader.typed("1987 31 14000 3800 12 6 3.25 90 750 10\n");
+    reader.typed(SUGGESTED);
     reader.output(twice.slice(first, second));
     assert.deepStrictEqual(reader.waiting(), {
       label: PROMPT,
@@ -335,17 +341,19 @@ describe("the output reader", () => {
       suggestion: "1987",
       end: PROMPT.length,
     });
-    reader.typed("0 0 5000 3800 12 6 3.25 90 750 10\n");
+    reader.typed(SUGGESTED.replace("1987 31 14000", "0 0 5000"));
     reader.output(twice.slice(second));
     reader.end();
     assert.strictEqual(
       tables[1].caption,
       "Table 2, differs from table 1 in: starting amount 5000.00 (table 1: 14000.00); " +
         "Starting year typed 0 0 5000 3800 12 6 3.25 90 750 10 " +
-        "(table 1: 1987 31 14000 3800 12 6 3.25 90 750 10)",
+        "(table 1: " +
+        SUGGESTED_LINE +
+        ")",
     );
     assert.deepStrictEqual(core.namesof(tables), [
-      "table 1: starting amount 14000.00, Starting year typed 1987 31 14000 3800 12 6 3.25 90 750 10",
+      "table 1: starting amount 14000.00, Starting year typed " + SUGGESTED_LINE,
       "table 2: starting amount 5000.00, Starting year typed 0 0 5000 3800 12 6 3.25 90 750 10",
     ]);
   });
@@ -385,24 +393,7 @@ describe("the output reader", () => {
   });
 });
 
-// ---- MODEL.DAT, first-year dollars and the CSV --------------------------
-
-test("MODEL.DAT: the first line, at most 99 bytes, is what is kept", () => {
-  const cases = [
-    ["MODE\rLC\r\nsecond line\r\n", "MODE\rLC\r\n"],
-    ["", ""],
-    ["\nMODELC", "\n"],
-    ["x".repeat(200), "x".repeat(99)],
-    ["x".repeat(98) + "\nmore", "x".repeat(98) + "\n"],
-    ["x".repeat(99) + "\nmore", "x".repeat(99)],
-  ];
-  for (const [file, kept] of cases) {
-    assert.strictEqual(
-      Buffer.from(core.modelline(Buffer.from(file, "latin1"))).toString("latin1"),
-      kept,
-    );
-  }
-});
+// ---- First-year dollars and the CSV --------------------------
 
 test("first-year dollars: the printed price that gives the index best", () => {
   const first = "1988 32 19936 5936 2136 3970 3.40 94 10 784 32530 48".split(" ");

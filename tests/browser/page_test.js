@@ -50,7 +50,7 @@ const PROMPTS = [
   ["What would spend for a car? $( 10) :", "10"],
 ];
 const PROMPT = PROMPTS[0][0];
-const CYCLE = "1987 31 14000 3800 12 6 3.25 90 750 10\n";
+const CYCLE = transcript("suggested_with_model", ".in").toString();
 const VERDICT = "Note that the simulation has derived your income.";
 
 // What a session prints up to and including `text`, the first time it does:
@@ -227,6 +227,10 @@ async function choosemodel(page, bytes, name = "MODEL.DAT") {
     name,
   );
   await waitforquestion(page, PROMPT);
+  // The program has read it, and the page has kept what it read.
+  await page.waitForFunction(() =>
+    document.querySelector("#model-status").textContent.includes("The program read "),
+  );
 }
 
 function assertsame(actual, expected, what) {
@@ -298,9 +302,9 @@ describe("the terminal", () => {
     await endinput(page);
     assertsame(await saved(page), transcript("suggested_two_cycles", ".out"), "saved session");
     // The terminal shows each answer after its prompt, as typed.
-    assert.match(
-      await screentext(page),
-      /^Starting year \(1987\) :1987 31 14000 3800 12 6 3.25 90 750 10$/m,
+    assert.ok(
+      (await lines(page)).includes(PROMPT + CYCLE.trim()),
+      "no line of the first answers after their prompt",
     );
     assert.deepStrictEqual(page.errors, []);
     await page.context().close();
@@ -711,16 +715,19 @@ describe("the answer field and the tables", () => {
 // ---- MODEL.DAT ---------------------------------------------------------------
 
 describe("MODEL.DAT", () => {
-  test("a chosen marked MODEL.DAT gives the worked example, and its first line is kept", async () => {
+  test("a chosen marked MODEL.DAT gives the worked example, and what the program read is kept", async () => {
     const { page } = await openpage();
     assert.match(await screentext(page), /MODEL\.DAT load failed/);
     const model = transcript("suggested_with_model", ".model");
     await choosemodel(page, model);
     assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
     await axe(page, "with a chosen MODEL.DAT");
+    const firstline = model.subarray(0, model.indexOf(10) + 1);
     const status = await page.locator("#model-status").innerText();
-    assert.match(status, new RegExp(`MODEL\\.DAT, ${model.length} bytes`));
-    assert.match(status, /reads only its first line/);
+    assert.match(status, new RegExp(`^MODEL\\.DAT: MODEL\\.DAT, ${model.length} bytes\\.`));
+    assert.strictEqual(firstline.length, model.length, "the fixture is one line");
+    assert.match(status, /The program read all of it: the page keeps those bytes/);
+    assert.match(status, /found its mark/);
     await type(page, transcript("suggested_with_model", ".in").toString());
     await endinput(page);
     const session = await saved(page);
@@ -735,8 +742,8 @@ describe("MODEL.DAT", () => {
       "1990 34   34782    7987    3727    4489  3.84 106 12  886  36781  54",
       "1991 35   43984    9202    4713    4782  4.09 113 13  944  39183  57",
     ]);
-    // The browser keeps the first line and nothing else, no name either.
-    const firstline = model.subarray(0, model.indexOf(10) + 1);
+    // The browser keeps what the program read, its first line, and nothing
+    // else, no name either.
     const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
     assert.deepStrictEqual(Buffer.from(stored, "base64"), firstline);
 
@@ -746,7 +753,7 @@ describe("MODEL.DAT", () => {
     assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
     assert.match(
       await page.locator("#model-status").innerText(),
-      new RegExp(`earlier visit, ${firstline.length} bytes`),
+      new RegExp(`earlier visit, ${firstline.length} bytes\\. The program found its mark`),
     );
     await page.click("#forget");
     await waitfor(page, "MODEL.DAT load failed");
@@ -754,14 +761,32 @@ describe("MODEL.DAT", () => {
     await page.context().close();
   });
 
-  test("of a big binary file the page says what it keeps, and the program what it found", async () => {
+  test("a first line of a hundred carriage returns before the mark is found, as natively", async () => {
+    const { page } = await openpage();
+    const model = Buffer.from("\r".repeat(100) + "12345C\nthe rest\n", "latin1");
+    await choosemodel(page, model, "crs.dat");
+    assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
+    assert.match(
+      await page.locator("#model-status").innerText(),
+      /its first 107 bytes.*found its mark/,
+    );
+    const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
+    assert.deepStrictEqual(Buffer.from(stored, "base64"), model.subarray(0, 107));
+    await page.reload();
+    await waitforquestion(page, PROMPT);
+    assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
+    await page.context().close();
+  });
+
+  test("of a big binary file the program reads what it reads, and says what it found", async () => {
     const { page } = await openpage();
     const big = Buffer.alloc(5 * 1024 * 1024, 0x41);
     big.write("MODELX", 0);
     await choosemodel(page, big, "big.bin");
     const status = await page.locator("#model-status").innerText();
     assert.match(status, /big\.bin, 5,242,880 bytes/);
-    assert.match(status, /first 99 bytes/);
+    assert.match(status, /its first 99 bytes/);
+    assert.match(status, /did not find its mark/);
     assert.match(await screentext(page), /MODEL\.DAT load failed/);
     const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
     assert.strictEqual(Buffer.from(stored, "base64").length, 99);

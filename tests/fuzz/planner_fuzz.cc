@@ -1,16 +1,12 @@
 // Fuzz target: any bytes as the user's input, to the number reader, to the
 // formatter, as a MODEL.DAT to its probe, and to whole runs of the planner
 // on in-memory streams with no pause.
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "console/console.h"
@@ -21,15 +17,6 @@
 #include "testing/test_util.h"
 
 namespace {
-
-std::filesystem::path folder;
-std::filesystem::path valid_model;
-std::filesystem::path missing_model;
-
-void remove_folder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-}
 
 void require(bool holds, const char* what) {
   if (!holds) {
@@ -104,12 +91,14 @@ void format_exactly(const std::uint8_t* data, std::size_t size) {
 // carriage returns dropped, a Ctrl-Z ending it, at most 99 characters up to
 // and including the line break; the model is marked when the sixth is 'C'.
 void probe_exactly(const std::string& content) {
-  const std::filesystem::path model = folder / "probed" / "MODEL.DAT";
-  std::filesystem::create_directories(model.parent_path());
-  std::ofstream(model, std::ios::binary | std::ios::trunc) << content;
   std::string line;
+  std::uint64_t read = 0;
   for (const char c : content) {
-    if (line.size() == 99 || c == 26) {
+    if (line.size() == 99) {
+      break;
+    }
+    ++read;
+    if (c == 26) {
       break;
     }
     if (c != '\r') {
@@ -122,29 +111,34 @@ void probe_exactly(const std::string& content) {
   const bool marked = line.size() > 5 && line[5] == 'C';
   planner::PlanState state;
   state.cadjust = planner::kFullDamping;
-  planner::StringInput in;
-  planner::StringOutput out;
-  {
-    planner::Console console(in, out);
-    planner::probe_model(state, console, model);
-  }
+  planner::FakeTerminal terminal;
+  terminal.host.files["MODEL.DAT"] = {content};
+  planner::probe_model(state, terminal.console, terminal.host);
   require(std::string(state.card.data(), line.size()) == line, "the first line read otherwise");
   require(state.card[line.size()] == '\0', "the line is not closed");
-  require(out.text == (marked ? "" : "MODEL.DAT load failed, using default internal model \n"),
+  require(terminal.printed() ==
+              (marked ? "" : "MODEL.DAT load failed, using default internal model \n"),
           "the notice is wrong");
   require(state.cadjust == (marked ? planner::kFullDamping : planner::kInternalModelDamping),
           "the damping is wrong");
+  require(
+      terminal.host.model_reports.size() == 1 && terminal.host.model_reports[0].bytes_read == read,
+      "the bytes read are told otherwise");
 }
 
 // A whole run ends, with status 0, and prints well-formed text.
-void run_all(const std::string& input, const std::filesystem::path& model) {
+void run_all(const std::string& input, bool with_model) {
   planner::StringInput in(input);
   planner::StringOutput out;
   int status = 1;
   {
     planner::PlanState state;
     planner::Console console(in, out);
-    status = planner::run(state, console, model);
+    planner::FakeHost host(out);
+    if (with_model) {
+      host.files["MODEL.DAT"] = {"PLANNC\n"};
+    }
+    status = planner::run(state, console, host);
   }
   require(status == 0, "the run did not end with status 0");
   const std::string& printed = out.text;
@@ -166,17 +160,6 @@ void run_all(const std::string& input, const std::filesystem::path& model) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "planner-fuzz-XXXXXX").string();
-  require(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-  folder = pattern;
-  std::atexit(remove_folder);
-  valid_model = folder / "MODEL.DAT";
-  std::ofstream(valid_model) << "PLANNC\n";
-  missing_model = folder / "missing" / "MODEL.DAT";
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   read_all(input);
@@ -185,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   format_exactly(data, size);
 #endif
   probe_exactly(input.substr(0, 200));
-  run_all(input, size > 0 && (data[0] & 1) != 0 ? valid_model : missing_model);
+  run_all(input, size > 0 && (data[0] & 1) != 0);
   return 0;
 }

@@ -1,0 +1,41 @@
+// What the two hosts of the wasm program share (platform_emscripten.cc):
+// its standard streams and its host belong to a script, Module.host, that
+// runs it: under node the real standard streams (web/node_host.js), in the
+// browser the page's terminal (web/page_host.js). How the program waits for
+// the script and where its files are is each host's own:
+// platform_emscripten_node.cc and platform_emscripten_page.cc.
+#ifndef PLANNER_PLATFORM_PLATFORM_EMSCRIPTEN_H_
+#define PLANNER_PLATFORM_PLATFORM_EMSCRIPTEN_H_
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace planner {
+namespace platform {
+
+// A host whose script says whether a person watches and writes the
+// diagnostic.
+class ScriptHost : public Host {
+ public:
+  bool output_is_watched() override;
+  void report_error(const std::string& line) override;
+};
+
+// Reads at most `size` bytes of standard input from the script into
+// `buffer`, waiting for them as the host does. Returns the count, 0 at the
+// end of the input, or -1 when the read failed and failure_reason says why.
+int read_from_host(char* buffer, int size);
+
+// The script's last failure, as it gave it: an error code or its own words.
+std::string last_failure();
+
+// The words for the script's last failure (each host's own): node gives
+// error codes, which its program words as the C library does ("EFBIG" gives
+// "File too large"); the page gives words.
+std::string failure_reason();
+
+}  // namespace platform
+}  // namespace planner
+
+#endif  // PLANNER_PLATFORM_PLATFORM_EMSCRIPTEN_H_
