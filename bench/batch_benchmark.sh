@@ -25,7 +25,7 @@ trap 'rm -rf "$folder"' EXIT
 
 # Plans a user might compare, in turn.
 plans=(
-  "1987 31 14000 3800 12 6 3.25 90 750 10"
+  "$(cat "$here/../tests/transcripts/suggested_with_model.in")"
   "1980 24 71329.32 9933.57 5.81 6.74 14.88 109 1654 34"
   "1975 45 250000 12000 7.5 4.2 8.50 300 1500 25"
   "1968 55 0 0 3 9 5 60 400 8"

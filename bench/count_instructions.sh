@@ -19,7 +19,7 @@ planner=$(realpath "$1")
 limit=${2:-}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-answers='1987 31 14000 3800 12 6 3.25 90 750 10'
+answers=$(cat "$(dirname "$0")/../tests/transcripts/suggested_with_model.in")
 
 # total CYCLES: the instructions of a whole run answering CYCLES cycles.
 total() {

@@ -18,8 +18,9 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 limit_ms=3000  # the computation takes milliseconds; 200 cycles of pauses took 80 s
 
+suggested=$(dirname "$0")/transcripts/suggested_with_model.in
 for _ in $(seq 200); do
-  echo "1987 31 14000 3800 12 6 3.25 90 750 10"
+  cat "$suggested"
 done >"$folder/answers"
 
 started=$(date +%s%N)

@@ -20,6 +20,11 @@ import tty
 OPENING = b" SEE YOUR FUTURE!  HOW WILL YOU LIVE?  WHAT WILL YOU EARN? \n"
 SHAREWARE = b"This program is SHAREWARE"
 PEAK_LIMIT_KB = 4096
+# Every suggestion typed back, from the one file that holds them.
+with open(
+    os.path.join(os.path.dirname(__file__), "transcripts", "suggested_with_model.in"), "rb"
+) as f:
+    SUGGESTED = f.read()
 TIME = "/usr/bin/time"
 
 
@@ -47,7 +52,7 @@ def main():
             received.append((time.monotonic() - started, chunk))
             if b"Starting year (1987) :" in b"".join(c for _, c in received):
                 break
-        process.stdin.write(b"1987 31 14000 3800 12 6 3.25 90 750 10\n")
+        process.stdin.write(SUGGESTED)
         process.stdin.close()
         rest = b""
         while True:

@@ -60,7 +60,8 @@ prompts=(
   "What would you spend for monthly rent? \$(   750) :"
   "What would spend for a car? \$( 10) :"
 )
-answers=(1987 31 14000 3800 12 6 3.25 90 750 10)
+# shellcheck disable=SC2207 # the words of the answers, each an answer
+answers=($(cat "$(dirname "$0")/transcripts/suggested_with_model.in"))
 
 wait_for "MODEL.DAT load failed, using default internal model"
 for i in "${!prompts[@]}"; do
