@@ -333,6 +333,14 @@ fi
 tar -xzf "$dist/$name-source.tar.gz" -C "$unpacked"
 [ -f "$unpacked/$name/LICENSE" ] || fail "the source archive has no LICENSE"
 
+# Every archive's entries are 644, or 755 for folders and programs, whatever
+# the umask or the tool that wrote it.
+for archive in "$dist"/*.tar.gz "$dist"/*.tar.xz; do
+  odd=$(tar -tvf "$archive" | awk '$1 !~ /^(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x|lrwxrwxrwx)$/' |
+    head -3)
+  [ -z "$odd" ] || fail "$(basename "$archive") holds entries of other modes: $odd"
+done
+
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi

@@ -229,7 +229,10 @@ done < <(releases page)
 # --- The sources ------------------------------------------------------------------
 
 step "$name-source.tar.gz"
-git -C "$top" archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$dist/$name-source.tar.gz"
+# As every other archive: 644 for files, 755 for folders and programs (git's
+# own default, a umask of 002, would make them writable by the group).
+git -C "$top" -c tar.umask=0022 archive --format=tar --prefix="$name/" HEAD |
+  gzip -9n >"$dist/$name-source.tar.gz"
 
 artifacts=$(cd "$dist" && find . -maxdepth 1 -type f -printf '%P\n' | sort)
 # shellcheck disable=SC2086 # one artifact a word: their names have no blanks
