@@ -51,6 +51,11 @@
     "gu",
   );
 
+  // Half of a character of two halves (UTF-16's surrogates), standing alone:
+  // no text, and a sequence taken out from between two of them must not make
+  // them one character.
+  const LONE_HALF = /\p{Cs}/gu;
+
   const utf8length = (c) => {
     const code = c.codePointAt(0);
     return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
@@ -72,7 +77,7 @@
     filter(text) {
       let out = "";
       let cut = false;
-      for (const c of String(text).replace(SEQUENCE, "")) {
+      for (const c of String(text).replace(LONE_HALF, "").replace(SEQUENCE, "")) {
         let code = c.codePointAt(0);
         if (code === CTRL_H) code = DEL;
         const control = code < 0x20 || (code >= DEL && code <= 0x9f);

@@ -73,6 +73,9 @@ describe("the input filter", () => {
     ["an escape before a character of two halves", "\x1b😀x", "x"],
     ["a lone escape", "a\x1b", "a"],
     ["text beyond ASCII", "é€ 😀", "é€ 😀"],
+    // Two lone halves of a character are no text, and a string taken out
+    // from between them does not join them into one.
+    ["lone halves of characters", "a\udbbb\u0090x\u009c\ude7cb\ud800", "ab"],
   ];
   for (const [name, input, output] of cases) {
     test(name, () => {
@@ -161,9 +164,9 @@ describe("the input filter", () => {
         }
         assert.ok(bytes <= core.LINE_MAX || text.includes("\x17"), "a line too long");
       }
-      // Without any escape sequence or control to drop and no long line,
-      // the text passes whole.
-      if (!/[\x00-\x1f\x7f-\x9f]/.test(input) && !cut) assert.strictEqual(text, input);
+      // Without any escape sequence, control or lone half of a character to
+      // drop and no long line, the text passes whole.
+      if (!/[\x00-\x1f\x7f-\x9f]|\p{Cs}/u.test(input) && !cut) assert.strictEqual(text, input);
       // Filtered once, it passes a second filter unchanged.
       assert.deepStrictEqual(new core.InputFilter().filter(text), { text, cut: false });
     }
