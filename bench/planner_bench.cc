@@ -41,13 +41,15 @@ void BM_Simulate(benchmark::State& bench) {
   Discard out;
   StringInput in;
   Console console(in, out);
+  const StringOutput unseen;
+  FakeHost host(unseen);
   PlanState state;
   state.cadjust = kFullDamping;
   for (auto _ : bench) {
     initval(state);
     state.rent = 750;
     state.amt = state.startamt;
-    simulate(state, console);
+    simulate(state, console, host);
   }
 }
 BENCHMARK(BM_Simulate);

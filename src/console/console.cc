@@ -40,7 +40,9 @@ class Characters {
   Console* console_;
 };
 
-Answer scan(Characters& in, double* value) {
+// Reads one answer from `in`; kNoting, also notes its characters in `text`.
+template <bool kNoting>
+Answer scan(Characters& in, double* value, AnswerText* text) {
   int c = in.peek();
   while (c != Input::kEnd && is_white(c)) {
     c = in.next();
@@ -50,6 +52,9 @@ Answer scan(Characters& in, double* value) {
   }
   DecimalScanner scanner;
   while (c != Input::kEnd && scanner.take(static_cast<char>(c))) {
+    if constexpr (kNoting) {
+      text->add(static_cast<char>(c));
+    }
     c = in.next();
   }
   if (scanner.empty()) {
@@ -63,7 +68,7 @@ Answer scan(Characters& in, double* value) {
 
 Answer read_number(Input& in, double* value) {
   Characters characters(in, nullptr);
-  return scan(characters, value);
+  return scan<false>(characters, value, nullptr);
 }
 
 Console::Console(Input& in, Output& out) : in_(in), out_(out), hold_(new char[kHoldSize]) {}
@@ -92,18 +97,36 @@ void Console::print(std::string_view text) {
 }
 
 Answer Console::read(double* value) {
+  return read_answer<false>(value, nullptr);
+}
+
+Answer Console::read(double* value, AnswerText* text) {
+  return read_answer<true>(value, text);
+}
+
+template <bool kNoting>
+Answer Console::read_answer(double* value, AnswerText* text) {
   if (failed_) {
     output_failed();
   }
   Characters characters(in_, this);
-  const Answer answer = scan(characters, value);
+  const Answer answer = scan<kNoting>(characters, value, text);
   if (answer == Answer::kNoNumber) {
     int c = characters.peek();
     while (c != Input::kEnd && c != '\n') {
+      if constexpr (kNoting) {
+        text->add(static_cast<char>(c));
+      }
       c = characters.next();
     }
     if (c == '\n') {
       in_.take();
+    }
+  }
+  if constexpr (kNoting) {
+    if (answer == Answer::kNumber) {
+      const std::string_view rest = in_.bytes_at_hand();
+      text->left = rest.substr(0, rest.find('\n'));
     }
   }
   return answer;

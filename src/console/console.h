@@ -29,6 +29,26 @@ enum class Answer {
 // kNoNumber nothing but the white space has been consumed.
 Answer read_number(Input& in, double* value);
 
+// What the console read of an answer, for a report of it.
+struct AnswerText {
+  // Bytes of the number or of the text dropped that are kept.
+  static constexpr std::size_t kKept = 256;
+
+  // The text kept: the number, or the start of a long dropped line.
+  std::string_view kept() const { return std::string_view(text, size < kKept ? size : kKept); }
+
+  void add(char c) {
+    if (size < kKept) {
+      text[size] = c;
+    }
+    ++size;
+  }
+
+  char text[kKept];
+  std::size_t size = 0;   // bytes of the number, or dropped, all of them
+  std::string_view left;  // what is left of the line at hand; valid until the next read
+};
+
 // Text out and answers in, over streams passed in. Output is held in the
 // console and written out whenever the program is about to wait: before a
 // read has to wait for the input, and at every flush (a pause flushes
@@ -57,14 +77,24 @@ class Console {
     held_ = static_cast<std::size_t>(format.write(at, list) - hold_.get());
   }
 
+  // Prints `format` with the kConversions values at `values`.
+  template <std::size_t kConversions>
+  void print(const Format<kConversions>& format, const double (&values)[kConversions]) {
+    char* const at = room_for(format.room());
+    held_ = static_cast<std::size_t>(format.write(at, values) - hold_.get());
+  }
+
   // Prints `text` as it stands, a '%' as any other character.
   void print(std::string_view text);
 
   // Reads one answer (see read_number), writing out everything printed first
   // whenever it has to wait for the input. Unreadable text is dropped with
-  // the rest of its line, or it would answer every later question. Throws
-  // StreamError when the input cannot be read, or the output has failed.
+  // the rest of its line, or it would answer every later question. With
+  // `text`, also notes there the characters of the number or the text
+  // dropped, and what is left of the line. Throws StreamError when the input
+  // cannot be read, or the output has failed.
   Answer read(double* value);
+  Answer read(double* value, AnswerText* text);
 
   // Writes out everything printed and flushes the output stream. Throws
   // StreamError when the output fails, or has failed.
@@ -85,6 +115,10 @@ class Console {
     }
     return hold_.get() + held_;
   }
+
+  // Console::read; kNoting, with its `text`.
+  template <bool kNoting>
+  Answer read_answer(double* value, AnswerText* text);
 
   // Hands the held text to the output stream without flushing it.
   void drain();

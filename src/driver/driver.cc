@@ -8,12 +8,12 @@ namespace planner {
 
 bool cycle(PlanState& state, Console& console, Host& host) {
   initval(state);
-  if (!getvals(state, console)) {
+  if (!getvals(state, console, host)) {
     return false;
   }
   prtasum(state, console, host);
-  simulate(state, console);
-  evaluate(state, console);
+  simulate(state, console, host);
+  evaluate(state, console, host);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "driver/screens.h"
 
+#include <cstddef>
+#include <string_view>
+
 #include "modelfile/model_file.h"
 
 namespace planner {
@@ -20,6 +23,26 @@ constexpr const char* kSharewareNotice[] = {
     "      Registered copy with a printed manual .......  $25\n",
     "      Advanced version, valid for every year ......  $45\n",
 };
+
+std::string_view view(const char* begin, const char* end) {
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// Tells `host` the summary's figures as `summary` prints them. Out of line,
+// as tell_verdict: only the page wants them.
+[[gnu::noinline]] void tell_summary(Host& host, const Format<3>& summary, const double* figures) {
+  char amount[kMaxFieldRoom];
+  char interest[kMaxFieldRoom];
+  char inflation[kMaxFieldRoom];
+  host.summary_printed({view(amount, summary.write_field(amount, 0, figures[0])),
+                        view(interest, summary.write_field(interest, 1, figures[1])),
+                        view(inflation, summary.write_field(inflation, 2, figures[2]))});
+}
+
+[[gnu::noinline]] void tell_verdict(Host& host, bool ran_out, double broke_at,
+                                    std::string_view text) {
+  host.verdict_printed({ran_out, broke_at, text});
+}
 
 }  // namespace
 
@@ -51,8 +74,12 @@ void prtasum(PlanState& state, Console& console, Host& host) {
       "starting amount    = %10.2f \n"
       "interest           = %2.0f  \n"
       "inflation rate     = %2.0f  \n");
-  console.print(kSummary, state.amt, (state.interest - 1) * kPercent,
-                (state.interest2 - 1) * kPercent);
+  const double figures[] = {state.amt, (state.interest - 1) * kPercent,
+                            (state.interest2 - 1) * kPercent};
+  console.print(kSummary, figures);
+  if (host.wants_reports()) {
+    tell_summary(host, kSummary, figures);
+  }
   console.print(" < S I M U L A T I O N   s t a r t e d > \n");
   wait1(state, console, host);
   console.print("              Evaluating                \n");
@@ -60,12 +87,19 @@ void prtasum(PlanState& state, Console& console, Host& host) {
   console.print(" < S I M U L A T I O N   e n d e d > \n");
 }
 
-void evaluate(const PlanState& state, Console& console) {
-  if (state.brokeat > 0) {
-    console.print("\nReduce expenditures or increase savings\n");
-    console.print("Rerun the simulation\n");
+void evaluate(const PlanState& state, Console& console, Host& host) {
+  // The advice and the note, and the note alone, as one text each.
+  static constexpr std::string_view kAdviceAndNote =
+      "\nReduce expenditures or increase savings\n"
+      "Rerun the simulation\n"
+      "\n Note that the simulation has derived your income. \n";
+  static constexpr std::string_view kNote = kAdviceAndNote.substr(kAdviceAndNote.find("\n\n") + 1);
+  const bool ran_out = state.brokeat > 0;
+  const std::string_view verdict = ran_out ? kAdviceAndNote : kNote;
+  console.print(verdict);
+  if (host.wants_reports()) {
+    tell_verdict(host, ran_out, state.brokeat, verdict);
   }
-  console.print("\n Note that the simulation has derived your income. \n");
 }
 
 void wait1(PlanState& state, Console& console, Host& host) {

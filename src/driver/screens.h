@@ -20,12 +20,13 @@ void intro(PlanState& state, Console& console, Host& host);
 // The guidance screen.
 void help(Console& console);
 
-// The summary of the answers and the run banners, with pauses between them.
+// The summary of the answers and the run banners, with pauses between them;
+// `host` is told the summary if it wants to know.
 void prtasum(PlanState& state, Console& console, Host& host);
 
 // The verdict after a table: advice when the money ran out, then the note
-// about the derived income.
-void evaluate(const PlanState& state, Console& console);
+// about the derived income; `host` is told it if it wants to know.
+void evaluate(const PlanState& state, Console& console, Host& host);
 
 // The pause: when a person watches, everything printed is written out and
 // the program waits for kScreenPause, so that the text appears in stages;

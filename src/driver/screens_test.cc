@@ -105,6 +105,21 @@ TEST(PrtasumTest, SummaryOfTheSuggestedAnswersWithAPauseAfterEachBanner) {
   EXPECT_EQ(terminal.printed(), summary + evaluating + " < S I M U L A T I O N   e n d e d > \n");
 }
 
+TEST(PrtasumTest, TellsEachFigureAsPrinted) {
+  FakeTerminal terminal;
+  terminal.host.want_reports();
+  PlanState state;
+  answer_suggested(state);
+  state.amt = -0.004;
+  prtasum(state, terminal.console, terminal.host);
+  ASSERT_EQ(terminal.host.summaries.size(), 1u);
+  const SummaryReport& summary = terminal.host.summaries[0];
+  EXPECT_EQ(summary.amount, "-0.00");
+  EXPECT_EQ(summary.interest, "12");
+  EXPECT_EQ(summary.inflation, "6");
+  EXPECT_NE(terminal.printed().find("starting amount    =      -0.00 \n"), std::string::npos);
+}
+
 struct VerdictCase {
   const char* name;
   double brokeat;
@@ -127,12 +142,18 @@ const VerdictCase kVerdictCases[] = {
 
 class EvaluateTest : public testing::TestWithParam<VerdictCase> {};
 
-TEST_P(EvaluateTest, AdvisesOnlyWhenTheMoneyRanOut) {
+TEST_P(EvaluateTest, AdvisesOnlyWhenTheMoneyRanOutAndSaysSo) {
   FakeTerminal terminal;
+  terminal.host.want_reports();
   PlanState state;
   state.brokeat = GetParam().brokeat;
-  evaluate(state, terminal.console);
+  evaluate(state, terminal.console, terminal.host);
   EXPECT_EQ(terminal.printed(), GetParam().printed);
+  ASSERT_EQ(terminal.host.verdicts.size(), 1u);
+  const VerdictReport& verdict = terminal.host.verdicts[0];
+  EXPECT_EQ(verdict.ran_out, GetParam().brokeat > 0);
+  EXPECT_EQ(verdict.broke_at, GetParam().brokeat);
+  EXPECT_EQ(verdict.text, GetParam().printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, EvaluateTest, testing::ValuesIn(kVerdictCases),

@@ -343,15 +343,17 @@ char* write_format(char* out, const char* literals, const FormatPiece* pieces,
 
 }  // namespace detail
 
-void append_fixed_for_testing(std::string& out, double value, int width, int precision) {
+char* detail::write_fixed(char* out, double value, int precision) noexcept {
   const detail::FormatPiece pieces[] = {
       {0, 0, 0, static_cast<std::int16_t>(std::clamp(precision, 0, kMaxPrecision))},
       {0, 0, 0, 0},
   };
-  // As a format of one conversion and no literal text would ask for.
-  char field[fixed_room(0, kMaxPrecision) + 2 * kBlock];
-  const char* const end = detail::write_format(field, kBlanks, pieces, 1, &value);
-  const auto size = static_cast<std::size_t>(end - field);
+  return detail::write_format(out, kBlanks, pieces, 1, &value);
+}
+
+void append_fixed_for_testing(std::string& out, double value, int width, int precision) {
+  char field[kMaxFieldRoom];
+  const auto size = static_cast<std::size_t>(detail::write_fixed(field, value, precision) - field);
   if (width > 0 && size < static_cast<std::size_t>(width)) {
     out.append(static_cast<std::size_t>(width) - size, ' ');
   }

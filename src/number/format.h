@@ -60,7 +60,16 @@ struct FormatPiece {
 char* write_format(char* out, const char* literals, const FormatPiece* pieces,
                    std::size_t conversions, const double* values) noexcept;
 
+// Writes `value` as "%.Pf" prints it with `precision` (0..kMaxPrecision),
+// in no wider a field, at `out`, which has kMaxFieldRoom bytes; returns the
+// end of the text.
+char* write_fixed(char* out, double value, int precision) noexcept;
+
 }  // namespace detail
+
+// The most bytes detail::write_fixed and Format::write_field may write, as a
+// format of one conversion and no literal text would ask for.
+inline constexpr std::size_t kMaxFieldRoom = fixed_room(0, kMaxPrecision) + 2 * kBlock;
 
 // The most literal text a prepared format holds, and the most room it may
 // ask for (see Format::room).
@@ -136,6 +145,13 @@ class Format {
   // which has room() bytes; returns the end of the text.
   char* write(char* out, const double* values) const noexcept {
     return detail::write_format(out, literals_, pieces_, kConversions, values);
+  }
+
+  // Writes what conversion `i` prints for `value`, without the blanks that
+  // fill its field, at `out`, which has kMaxFieldRoom bytes; returns the end
+  // of the text.
+  char* write_field(char* out, std::size_t i, double value) const noexcept {
+    return detail::write_fixed(out, value, pieces_[i].precision);
   }
 
  private:

@@ -95,6 +95,8 @@ class PageFile : public ReadFile {
 
 class PageHost : public ScriptHost {
  public:
+  PageHost() { reports_wanted_ = true; }
+
   void sleep(std::chrono::milliseconds duration) override {
     emscripten_sleep(static_cast<unsigned>(duration.count()));
   }

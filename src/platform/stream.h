@@ -7,6 +7,7 @@
 #define PLANNER_PLATFORM_STREAM_H_
 
 #include <cstddef>
+#include <string_view>
 
 namespace planner {
 
@@ -24,6 +25,9 @@ class Input {
 
   // How many bytes can be taken without waiting for more.
   std::size_t at_hand() const { return static_cast<std::size_t>(end_ - next_); }
+
+  // The bytes that can be taken without waiting for more, left in the stream.
+  std::string_view bytes_at_hand() const { return std::string_view(next_, at_hand()); }
 
   // The next byte, 0 to 255, left in the stream; when none is at hand it
   // waits for more, and at the end of the input returns kEnd. Throws

@@ -1,5 +1,6 @@
 #include "questionnaire/questionnaire.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace planner {
@@ -33,68 +34,178 @@ struct Question {
   Format<1> prompt;         // shows the field's value as the suggestion
   Single PlanState::*field;
   Kind kind;
-  double limit;  // the largest answer kept; the year has its own range instead
+  double limit;           // the largest answer kept; the year has its own range instead
+  std::string_view hint;  // what an answer means, for a host that shows it beside the prompt
 };
 
 // The questionnaire, in the order it is asked.
 constexpr Question kQuestions[] = {
-    {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kMaxYear},
-    {"", Format<1>("How old are you? (%3.0f years) :"), &PlanState::age, Kind::kKept, kMaxAge},
+    {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kMaxYear,
+     "the year the plan starts, from 1968 to 1987; 0 keeps the suggestion"},
+    {"", Format<1>("How old are you? (%3.0f years) :"), &PlanState::age, Kind::kKept, kMaxAge,
+     "your age now, in years; 0 keeps the suggestion"},
     {"", Format<1>("How much have you already saved? $(%6.0f) :"), &PlanState::startamt,
-     Kind::kDirect, kMaxSaved},
+     Kind::kDirect, kMaxSaved, "in dollars"},
     {"", Format<1>("What are your annual savings? $(%6.0f) :"), &PlanState::annualsav,
-     Kind::kDirect, kMaxAnnualSavings},
+     Kind::kDirect, kMaxAnnualSavings, "in dollars a year"},
     {"", Format<1>("What interest do your savings earn? (%3.0f)%% :"), &PlanState::interest,
-     Kind::kRate, kMaxInterest},
+     Kind::kRate, kMaxInterest, "in percent a year: 12 means 12 %"},
     {"", Format<1>("What is the inflation rate? (%3.0f)%% :"), &PlanState::interest2, Kind::kRate,
-     kMaxInflation},
+     kMaxInflation, "in percent a year: 6 means 6 %"},
     {"\n", Format<1>("What do you spend for lunch? (%2.2f) :"), &PlanState::lunch, Kind::kDirect,
-     kMaxLunch},
+     kMaxLunch, "in dollars and cents: 3.25"},
     {"", Format<1>("How much would you spend for a house today? $(%4.0f) :"), &PlanState::house,
-     Kind::kDirect, kMaxHouse},
+     Kind::kDirect, kMaxHouse, "in thousands of dollars: 90 means $90,000"},
     {"", Format<1>("What would you spend for monthly rent? $(%6.0f) :"), &PlanState::rent,
-     Kind::kRent, kMaxRent},
+     Kind::kRent, kMaxRent, "in dollars a month"},
     {"", Format<1>("What would spend for a car? $(%3.0f) :"), &PlanState::car, Kind::kDirect,
-     kMaxCar},
+     kMaxCar, "in thousands of dollars: 10 means $10,000"},
 };
 
-// Reads one answer straight into `field`: any number is stored, zero
-// included; unreadable text leaves the field. False at the end of the input.
-bool read_direct(Console& console, Single& field) {
+constexpr std::string_view kAfterTheLatestYear =
+    "This model is not valid after 1987\n"
+    "Please order the advanced version.\n"
+    "Years from 1968 to 1987 may be used \n";
+constexpr std::string_view kBeforeTheEarliestYear =
+    "This model is not valid before 1968\n"
+    "Please order the advanced version.\n"
+    "More recent values may be used \n";
+constexpr Format<1> kReset(
+    "This model is not valid for that value \n"
+    "The value has been reset to %10.f \n");
+
+// Reads one answer; with `text`, noting in it what the console read.
+Answer read_answer(Console& console, double* value, AnswerText* text) {
+  if (text != nullptr) {
+    return console.read(value, text);
+  }
+  return console.read(value);
+}
+
+// request, noting in `text` what was read if there is one.
+Answer request_noting(PlanState& state, Console& console, Single& field, AnswerText* text) {
   double value = 0;
-  const Answer answer = console.read(&value);
+  const Answer answer = read_answer(console, &value, text);
+  if (answer == Answer::kNumber) {
+    state.temp = value;
+    if (state.temp != 0) {
+      field = state.temp;
+    }
+  }
+  return answer;
+}
+
+// Reads one answer straight into `field`: any number is stored, zero
+// included; unreadable text leaves the field. Notes as request_noting does.
+Answer read_direct(Console& console, Single& field, AnswerText* text) {
+  double value = 0;
+  const Answer answer = read_answer(console, &value, text);
   if (answer == Answer::kNumber) {
     field = value;
   }
-  return answer != Answer::kEnd;
+  return answer;
 }
 
-// An answer above the question's limit is replaced by the limit.
-void apply_limit(Console& console, Single& field, double limit) {
+// An answer above the question's limit is replaced by the limit. Returns
+// whether it was.
+bool apply_limit(Console& console, Single& field, double limit) {
   if (field > limit) {
     err(console, limit);
     field = limit;
+    return true;
   }
+  return false;
 }
 
-// A year outside the model's range is replaced by the latest one.
-void check_year(PlanState& state, Console& console) {
+// A year outside the model's range is replaced by the latest one. Returns
+// the notice it printed, if any.
+std::string_view check_year(PlanState& state, Console& console) {
+  std::string_view notice;
   if (state.year > kMaxYear) {
-    console.print("This model is not valid after 1987\n");
-    console.print("Please order the advanced version.\n");
-    console.print("Years from 1968 to 1987 may be used \n");
-    state.year = kMaxYear;
+    notice = kAfterTheLatestYear;
+  } else if (state.year < kMinYear) {
+    notice = kBeforeTheEarliestYear;
+  } else {
+    return notice;
   }
-  if (state.year < kMinYear) {
-    console.print("This model is not valid before 1968\n");
-    console.print("Please order the advanced version.\n");
-    console.print("More recent values may be used \n");
-    state.year = kMaxYear;
-  }
+  console.print(notice);
+  state.year = kMaxYear;
+  return notice;
 }
 
-// Asks one question and stores its answer. False at the end of the input.
-bool ask(PlanState& state, Console& console, const Question& question) {
+// Room for any question's prompt, and for the limit's notice.
+constexpr std::size_t kPromptRoom = 1024;
+constexpr bool every_prompt_fits() {
+  for (const Question& question : kQuestions) {
+    if (question.prompt.room() > kPromptRoom) {
+      return false;
+    }
+  }
+  return kReset.room() <= kPromptRoom;
+}
+static_assert(every_prompt_fits(), "kPromptRoom holds every prompt and the limit's notice");
+
+std::string_view view(const char* begin, const char* end) {
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// Tells `host` of the question about to be read. Out of line, as tell_answer:
+// only the page wants them.
+[[gnu::noinline]] void tell_question(Host& host, const Question& question, int number,
+                                     double suggestion) {
+  char prompt[kPromptRoom];
+  char shown[kMaxFieldRoom];
+  char limit[kMaxFieldRoom];
+  QuestionReport asked;
+  asked.number = number;
+  asked.prompt = view(prompt, question.prompt.write(prompt, &suggestion));
+  asked.suggestion = view(shown, question.prompt.write_field(shown, 0, suggestion));
+  asked.hint = question.hint;
+  if (question.kind != Kind::kYear) {
+    asked.limit = view(limit, detail::write_fixed(limit, question.limit, 0));
+  }
+  host.question_asked(asked);
+}
+
+// Tells `host` what became of the answer to the question `number`, noted in
+// `text`: `field` holds what it stored, and held `before` before the answer;
+// `notice` is the one printed, or `reset`, the limit's.
+[[gnu::noinline]] void tell_answer(Host& host, const Question& question, int number, Answer answer,
+                                   double field, double before, const AnswerText& text,
+                                   std::string_view notice, bool reset) {
+  char shown[kMaxFieldRoom];
+  char limit_notice[kPromptRoom];
+  AnswerReport report;
+  report.number = number;
+  switch (answer) {
+    case Answer::kNumber:
+      report.outcome = AnswerReport::Outcome::kNumber;
+      report.left = text.left;
+      break;
+    case Answer::kNoNumber:
+      report.outcome = AnswerReport::Outcome::kNoNumber;
+      break;
+    case Answer::kEnd:
+      report.outcome = AnswerReport::Outcome::kEnd;
+      break;
+  }
+  report.text = text.kept();
+  report.text_size = text.size;
+  report.value = field;
+  report.value_text = view(shown, question.prompt.write_field(shown, 0, field));
+  report.kept = field == before;
+  report.notice = notice;
+  if (reset) {
+    report.notice = view(limit_notice, kReset.write(limit_notice, &question.limit));
+  }
+  host.answer_read(report);
+}
+
+// Asks the question `number` and stores its answer. With `text`, where the
+// console notes what it reads, the host is told the question, and then what
+// became of the answer. False at the end of the input.
+bool ask(PlanState& state, Console& console, Host& host, int number, const Question& question,
+         AnswerText* text) {
   Single& field = state.*question.field;
   console.print(question.before);
   if (question.kind == Kind::kRate) {
@@ -103,14 +214,29 @@ bool ask(PlanState& state, Console& console, const Question& question) {
     field = (state.house * kThousand) / kRentMonthsPerHouse;
   }
   console.print(question.prompt, field);
-  const bool kept = question.kind == Kind::kYear || question.kind == Kind::kKept;
-  if (!(kept ? request(state, console, field) : read_direct(console, field))) {
-    return false;
+  const double before = field;
+  if (text != nullptr) {
+    tell_question(host, question, number, before);
+    text->size = 0;
+    text->left = std::string_view();
   }
-  if (question.kind == Kind::kYear) {
-    check_year(state, console);
-  } else {
-    apply_limit(console, field, question.limit);
+  const bool kept = question.kind == Kind::kYear || question.kind == Kind::kKept;
+  const Answer answer =
+      kept ? request_noting(state, console, field, text) : read_direct(console, field, text);
+  std::string_view notice;
+  bool reset = false;
+  if (answer != Answer::kEnd) {
+    if (question.kind == Kind::kYear) {
+      notice = check_year(state, console);
+    } else {
+      reset = apply_limit(console, field, question.limit);
+    }
+  }
+  if (text != nullptr) {
+    tell_answer(host, question, number, answer, field, before, *text, notice, reset);
+  }
+  if (answer == Answer::kEnd) {
+    return false;
   }
   if (question.kind == Kind::kRate) {
     field = field / kPercent + 1;
@@ -120,28 +246,20 @@ bool ask(PlanState& state, Console& console, const Question& question) {
 
 }  // namespace
 
-bool request(PlanState& state, Console& console, Single& field) {
-  double value = 0;
-  const Answer answer = console.read(&value);
-  if (answer == Answer::kNumber) {
-    state.temp = value;
-    if (state.temp != 0) {
-      field = state.temp;
-    }
-  }
-  return answer != Answer::kEnd;
+Answer request(PlanState& state, Console& console, Single& field) {
+  return request_noting(state, console, field, nullptr);
 }
 
 void err(Console& console, double limit) {
-  static constexpr Format<1> kReset(
-      "This model is not valid for that value \n"
-      "The value has been reset to %10.f \n");
   console.print(kReset, limit);
 }
 
-bool getvals(PlanState& state, Console& console) {
+bool getvals(PlanState& state, Console& console, Host& host) {
+  AnswerText text;
+  AnswerText* const noted = host.wants_reports() ? &text : nullptr;
+  int number = 0;
   for (const Question& question : kQuestions) {
-    if (!ask(state, console, question)) {
+    if (!ask(state, console, host, ++number, question, noted)) {
       return false;
     }
   }

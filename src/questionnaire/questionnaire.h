@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "driver/plan_state.h"
 #include "number/single.h"
+#include "platform/host.h"
 
 namespace planner {
 
@@ -15,11 +16,13 @@ namespace planner {
 // 1987. The two rates are asked in percent and stored as growth factors.
 // Finally sets the balance to the starting amount. Returns false, at the
 // question that found it, when the input has ended.
-bool getvals(PlanState& state, Console& console);
+// Tells `host` each question and what became of its answer, if it wants to
+// know.
+bool getvals(PlanState& state, Console& console, Host& host);
 
 // Reads one answer into `state.temp`; a nonzero number is stored in `field`,
-// zero or unreadable text leaves it. Returns false when the input has ended.
-bool request(PlanState& state, Console& console, Single& field);
+// zero or unreadable text leaves it. Returns what the console read.
+Answer request(PlanState& state, Console& console, Single& field);
 
 // Prints the two-line notice that an answer was replaced by `limit`.
 void err(Console& console, double limit);

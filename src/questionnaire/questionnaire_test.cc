@@ -41,7 +41,7 @@ class QuestionnaireTest : public testing::Test {
   std::string ask(const std::string& input, bool complete = true) {
     FakeTerminal terminal(input);
     initval(state);
-    EXPECT_EQ(getvals(state, terminal.console), complete);
+    EXPECT_EQ(getvals(state, terminal.console, terminal.host), complete);
     return terminal.printed();
   }
 
@@ -199,13 +199,13 @@ TEST_F(QuestionnaireTest, UnreadableAnswerDropsTheRestOfItsLine) {
 TEST_F(QuestionnaireTest, RequestKeepsTheLastReplyInTemp) {
   FakeTerminal terminal("0\n42\n");
   Single field(7.0);
-  ASSERT_TRUE(request(state, terminal.console, field));
+  ASSERT_EQ(request(state, terminal.console, field), Answer::kNumber);
   EXPECT_EQ(field, 7);
   EXPECT_EQ(state.temp, 0);
-  ASSERT_TRUE(request(state, terminal.console, field));
+  ASSERT_EQ(request(state, terminal.console, field), Answer::kNumber);
   EXPECT_EQ(field, 42);
   EXPECT_EQ(state.temp, 42);
-  EXPECT_FALSE(request(state, terminal.console, field));
+  EXPECT_EQ(request(state, terminal.console, field), Answer::kEnd);
   EXPECT_EQ(field, 42);
 }
 
@@ -229,6 +229,131 @@ TEST(ErrTest, PrintsTheLimitInTenCharacters) {
   EXPECT_EQ(terminal.printed(),
             "This model is not valid for that value \n"
             "The value has been reset to         55 \n");
+}
+
+// ---- What the questions tell a host that wants to know ---------------------
+
+// The questions asked on `input`, from the suggestions, with what the host
+// was told of them.
+struct Told {
+  explicit Told(const std::string& input)
+      : terminal(input), questions(terminal.host.questions), answers(terminal.host.answers) {
+    terminal.host.want_reports();
+    initval(state);
+    getvals(state, terminal.console, terminal.host);
+  }
+
+  FakeTerminal terminal;
+  PlanState state;
+  const std::vector<QuestionReport>& questions;
+  const std::vector<AnswerReport>& answers;
+};
+
+TEST(QuestionReportTest, EachQuestionAsPrintedWithItsSuggestionAndHint) {
+  const Told reports(kSuggestedAnswers);
+  ASSERT_EQ(reports.questions.size(), 10u);
+  for (std::size_t i = 0; i < reports.questions.size(); ++i) {
+    const QuestionReport& question = reports.questions[i];
+    EXPECT_EQ(question.number, static_cast<int>(i) + 1);
+    EXPECT_EQ(question.prompt.rfind(kPrompts[i], 0), 0u) << question.prompt;
+    EXPECT_EQ(question.suggestion, kSuggested[i]);
+    EXPECT_FALSE(question.hint.empty());
+  }
+  EXPECT_EQ(reports.questions[1].prompt, "How old are you? ( 31 years) :");
+  EXPECT_EQ(reports.questions[0].hint,
+            "the year the plan starts, from 1968 to 1987; 0 keeps the suggestion");
+  EXPECT_EQ(reports.questions[0].limit, "");
+  EXPECT_EQ(reports.questions[7].hint, "in thousands of dollars: 90 means $90,000");
+  EXPECT_EQ(reports.questions[7].limit, "400");
+  EXPECT_EQ(reports.questions[2].limit, "1000000");
+}
+
+using Outcome = AnswerReport::Outcome;
+
+struct AnswerReportCase {
+  const char* name;
+  std::string input;
+  int question;  // 1 to 10
+  Outcome outcome;
+  std::string text;
+  std::string left;
+  std::string value_text;
+  bool kept;
+  std::string notice;
+};
+
+void PrintTo(const AnswerReportCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kFromTheInterest = "12 6 3.25 90 750 10\n";
+
+const AnswerReportCase kAnswerReportCases[] = {
+    {"CommaEndsTheNumber", "1987 31 14,000\n" + kFromTheInterest, 3, Outcome::kNumber, "14", ",000",
+     "14", false, ""},
+    {"WhatFollowsTheCommaAnswersTheNextQuestion", "1987 31 14,000\n" + kFromTheInterest, 4,
+     Outcome::kNoNumber, ",000", "", "3800", true, ""},
+    {"AWordKeepsTheSuggestion", "abc\n31 14000 3800 " + kFromTheInterest, 1, Outcome::kNoNumber,
+     "abc", "", "1987", true, ""},
+    {"TwoNumbersOnALine", "1987 45\n14000 3800 " + kFromTheInterest, 1, Outcome::kNumber, "1987",
+     " 45", "1987", true, ""},
+    {"TheSecondOfTwoNumbers", "1987 45\n14000 3800 " + kFromTheInterest, 2, Outcome::kNumber, "45",
+     "", "45", false, ""},
+    {"ZeroKeepsTheAge", "1987 0 14000 3800 " + kFromTheInterest, 2, Outcome::kNumber, "0",
+     " 14000 3800 12 6 3.25 90 750 10", "31", true, ""},
+    {"AboveTheLimitWithItsNotice", "1987 31 2000000 3800 " + kFromTheInterest, 3, Outcome::kNumber,
+     "2000000", " 3800 12 6 3.25 90 750 10", "1000000", false, reset_to("   1000000")},
+    {"AYearAfterTheRange", "1990 31 14000 3800 " + kFromTheInterest, 1, Outcome::kNumber, "1990",
+     " 31 14000 3800 12 6 3.25 90 750 10", "1987", true, kAfter1987},
+    {"AYearBeforeTheRange", "1950 31 14000 3800 " + kFromTheInterest, 1, Outcome::kNumber, "1950",
+     " 31 14000 3800 12 6 3.25 90 750 10", "1987", true, kBefore1968},
+    {"AnOverflowingSingleIsTheLargest", "1987 31 -1e39 3800 " + kFromTheInterest, 3,
+     Outcome::kNumber, "-1e39", " 3800 12 6 3.25 90 750 10",
+     "-340282346638528859811704183484516925440", false, ""},
+    {"ARateInPercent", "1987 31 14000 3800 12.5 6 3.25 90 750 10\n", 5, Outcome::kNumber, "12.5",
+     " 6 3.25 90 750 10", "12", false, ""},
+    {"TheEndOfTheInput", "1987\n", 2, Outcome::kEnd, "", "", "31", true, ""},
+};
+
+class AnswerReportTest : public testing::TestWithParam<AnswerReportCase> {};
+
+TEST_P(AnswerReportTest, SaysWhatWasReadWhatIsLeftAndWhatWasStored) {
+  const AnswerReportCase& c = GetParam();
+  const Told reports(c.input);
+  ASSERT_GE(reports.answers.size(), static_cast<std::size_t>(c.question));
+  const AnswerReport& answer = reports.answers[static_cast<std::size_t>(c.question) - 1];
+  EXPECT_EQ(answer.number, c.question);
+  EXPECT_EQ(answer.outcome, c.outcome);
+  EXPECT_EQ(answer.text, c.text);
+  EXPECT_EQ(answer.text_size, c.text.size());
+  EXPECT_EQ(answer.left, c.left);
+  EXPECT_EQ(answer.value_text, c.value_text);
+  EXPECT_EQ(answer.kept, c.kept);
+  EXPECT_EQ(answer.notice, c.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerReportTest, testing::ValuesIn(kAnswerReportCases),
+                         [](const testing::TestParamInfo<AnswerReportCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(AnswerReportTest, OfALongDroppedLineItsStartAndItsLength) {
+  const std::string line(100000, 'x');
+  const Told reports(line + "\n" + kSuggestedAnswers);
+  ASSERT_GE(reports.answers.size(), 1u);
+  const AnswerReport& answer = reports.answers[0];
+  EXPECT_EQ(answer.outcome, Outcome::kNoNumber);
+  EXPECT_EQ(answer.text, std::string(AnswerText::kKept, 'x'));
+  EXPECT_EQ(answer.text_size, line.size());
+}
+
+TEST(QuestionReportTest, NothingIsToldAHostThatDoesNotWantIt) {
+  FakeTerminal terminal(kSuggestedAnswers);
+  PlanState state;
+  initval(state);
+  getvals(state, terminal.console, terminal.host);
+  EXPECT_TRUE(terminal.host.questions.empty());
+  EXPECT_TRUE(terminal.host.answers.empty());
 }
 
 }  // namespace

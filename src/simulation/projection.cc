@@ -1,7 +1,9 @@
 #include "simulation/projection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "simulation/random_source.h"
 #include "simulation/salary.h"
@@ -63,26 +65,57 @@ void project_year(PlanState& state, double age) {
   }
 }
 
+constexpr Format<RowReport::kColumns> kRow(
+    "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
+    "%7.0f %7.0f "              // interest, yearly savings
+    "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
+    "%7.0f %3.0f\n");           // expenses, salary
+
+// The values of the row of the year `state.j` at the age `age`, in the
+// order of its columns.
+struct RowValues {
+  double values[RowReport::kColumns];
+};
+
+RowValues row_values(const PlanState& state, double age) {
+  return {{state.year + state.j, age, state.amt, state.amt - state.oldamt, state.earnint,
+           state.annualsav, state.lunch, state.house, state.car, state.rent, state.yearexp,
+           state.gsinc}};
+}
+
+// Tells the host the row as print_row prints it, each value's text apart.
+// Out of line: only the page wants it.
+[[gnu::noinline]] void report_row(const PlanState& state, double age, Host& host) {
+  char texts[RowReport::kColumns][kMaxFieldRoom];
+  RowReport row;
+  const RowValues values = row_values(state, age);
+  for (int i = 0; i < RowReport::kColumns; ++i) {
+    const std::size_t column = static_cast<std::size_t>(i);
+    row.values[i] = values.values[i];
+    const char* const end = kRow.write_field(texts[i], column, values.values[i]);
+    row.texts[i] = std::string_view(texts[i], static_cast<std::size_t>(end - texts[i]));
+  }
+  row.inflation = state.interest3;
+  host.row_printed(row);
+}
+
 }  // namespace
 
 void print_row(const PlanState& state, double age, Console& console) {
-  static constexpr Format<12> kRow(
-      "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
-      "%7.0f %7.0f "              // interest, yearly savings
-      "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
-      "%7.0f %3.0f\n");           // expenses, salary
-  console.print(kRow, state.year + state.j, age, state.amt, state.amt - state.oldamt, state.earnint,
-                state.annualsav, state.lunch, state.house, state.car, state.rent, state.yearexp,
-                state.gsinc);
+  console.print(kRow, row_values(state, age).values);
 }
 
-void simulate(PlanState& state, Console& console) {
+void simulate(PlanState& state, Console& console, Host& host) {
   console.print("     your  total  incre     ann  annual       *K  new mnth  exp  sal \n");
   console.print("year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n");
+  const bool reporting = host.wants_reports();
   for (state.j = 1; state.age + state.j < kEndAge; ++state.j) {
     const double age = state.age + state.j;
     project_year(state, age);
     print_row(state, age, console);
+    if (reporting) {
+      report_row(state, age, host);
+    }
     if (state.j == kMaxYearCounter) {
       break;  // the counter cannot count further
     }

@@ -4,14 +4,16 @@
 
 #include "console/console.h"
 #include "driver/plan_state.h"
+#include "platform/host.h"
 
 namespace planner {
 
 // Runs one projection from `state`: prints the table header, then one row
 // per year of age from the next one up to 72, updating the balance, prices,
-// expenses, salary and `brokeat` year by year. A table never goes past the
-// year counter's last value, 32767 years.
-void simulate(PlanState& state, Console& console);
+// expenses, salary and `brokeat` year by year, and tells `host` each row if
+// it wants to know. A table never goes past the year counter's last value,
+// 32767 years.
+void simulate(PlanState& state, Console& console, Host& host);
 
 // Prints the table row of the year `state.j` at the age `age` from the
 // fields as that year has left them.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "questionnaire/questionnaire.h"
 #include "testing/test_util.h"
 
 namespace planner {
@@ -62,7 +64,7 @@ class ProjectionTest : public testing::Test {
 
   Table run() {
     FakeTerminal terminal;
-    simulate(state, terminal.console);
+    simulate(state, terminal.console, terminal.host);
     std::vector<std::string> lines = split_lines(terminal.printed());
     EXPECT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.at(0), kHeader1);
@@ -269,6 +271,89 @@ INSTANTIATE_TEST_SUITE_P(Rows, PrintrowTest, testing::ValuesIn(kRowCases),
                          [](const testing::TestParamInfo<RowCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- What a table tells a host that wants to know ----------------------------
+
+// The widths of the row's fields and the text after each: the row as printed.
+constexpr int kWidths[] = {4, 2, 7, 7, 7, 7, 5, 3, 2, 4, 7, 3};
+const char* const kAfter[] = {" ", " ", " ", " ", " ", " ", " ", " ", " ", "", " ", "\n"};
+
+struct RowReportCase {
+  const char* name;
+  std::string answers;  // from the year on
+  bool runs_together;   // some row prints its expenses against its rent
+};
+
+void PrintTo(const RowReportCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const RowReportCase kRowReportCases[] = {
+    {"TheWorkedExample", kSuggestedAnswers, false},
+    // From about 2010 the expenses pass a million and run into the rent.
+    {"RentAndExpensesRunTogether", "1987 31 14000 3800 12 15 20 400 2000 60\n", true},
+    {"NegativeSavingsAndAnOverflowingLunch", "1987 31 -5000 0 12 6 -1e39 90 750 10\n", true},
+    {"FractionsAndNegativeInflation", "1968 20.5 100.25 10.5 3.5 -9 0.1 1 5 1\n", false},
+};
+
+class RowReportTest : public testing::TestWithParam<RowReportCase> {};
+
+TEST_P(RowReportTest, EachRowIsItsFieldsAsPrintedEachOnItsOwn) {
+  FakeTerminal terminal(GetParam().answers);
+  terminal.host.want_reports();
+  PlanState state;
+  state.cadjust = 1000;
+  initval(state);
+  ASSERT_TRUE(getvals(state, terminal.console, terminal.host));
+  const std::size_t before = terminal.printed().size();
+  simulate(state, terminal.console, terminal.host);
+  const std::vector<std::string> lines = split_lines(terminal.printed().substr(before));
+  const std::vector<RowReport>& rows = terminal.host.rows;
+  ASSERT_EQ(rows.size() + 2, lines.size());
+  bool ran_together = false;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    std::string printed;
+    for (int i = 0; i < RowReport::kColumns; ++i) {
+      const std::string_view text = rows[row].texts[i];
+      EXPECT_TRUE(!text.empty() && text[0] != ' ') << text;
+      printed += std::string(std::max(0, kWidths[i] - static_cast<int>(text.size())), ' ');
+      printed += text;
+      printed += kAfter[i];
+    }
+    EXPECT_EQ(printed, lines[row + 2]);
+    ran_together = ran_together || rows[row].texts[kExpenses].size() > 7;
+  }
+  EXPECT_EQ(ran_together, GetParam().runs_together);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RowReportTest, testing::ValuesIn(kRowReportCases),
+                         [](const testing::TestParamInfo<RowReportCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(ProjectionTest, EachRowTellsTheFactorItsPricesGrewBy) {
+  FakeTerminal terminal;
+  terminal.host.want_reports();
+  const double lunch = state.lunch;
+  simulate(state, terminal.console, terminal.host);
+  const std::vector<RowReport>& rows = terminal.host.rows;
+  ASSERT_EQ(rows.size(), 41u);
+  double price = lunch;
+  for (const RowReport& row : rows) {
+    EXPECT_EQ(static_cast<double>(narrow(price * row.inflation)), row.values[kLunch]);
+    EXPECT_EQ(row.inflation, static_cast<double>(narrow(row.inflation)));  // a single's
+    price = row.values[kLunch];
+  }
+  // The values are the row's own: savings and year.
+  EXPECT_EQ(rows[0].values[kYear], 1988);
+  EXPECT_EQ(rows[40].values[kSavings], static_cast<double>(state.amt));
+}
+
+TEST_F(ProjectionTest, NoRowIsToldAHostThatDoesNotWantIt) {
+  FakeTerminal terminal;
+  simulate(state, terminal.console, terminal.host);
+  EXPECT_TRUE(terminal.host.rows.empty());
+}
 
 }  // namespace
 }  // namespace planner

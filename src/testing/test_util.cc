@@ -89,6 +89,40 @@ std::unique_ptr<ReadFile> FakeHost::open(const std::string& name) {
   return std::make_unique<MemoryFile>(file->second);
 }
 
+std::string_view FakeHost::keep(std::string_view text) {
+  return kept_.emplace_back(text);
+}
+
+void FakeHost::question_asked(const QuestionReport& report) {
+  questions.push_back({report.number, keep(report.prompt), keep(report.suggestion),
+                       keep(report.hint), keep(report.limit)});
+}
+
+void FakeHost::answer_read(const AnswerReport& report) {
+  AnswerReport kept = report;
+  kept.text = keep(report.text);
+  kept.left = keep(report.left);
+  kept.value_text = keep(report.value_text);
+  kept.notice = keep(report.notice);
+  answers.push_back(kept);
+}
+
+void FakeHost::summary_printed(const SummaryReport& report) {
+  summaries.push_back({keep(report.amount), keep(report.interest), keep(report.inflation)});
+}
+
+void FakeHost::row_printed(const RowReport& report) {
+  RowReport kept = report;
+  for (std::string_view& text : kept.texts) {
+    text = keep(text);
+  }
+  rows.push_back(kept);
+}
+
+void FakeHost::verdict_printed(const VerdictReport& report) {
+  verdicts.push_back({report.ran_out, report.broke_at, keep(report.text)});
+}
+
 std::vector<std::string> FakeHost::pauses() const {
   std::vector<std::string> shown;
   for (const Event& event : events) {
@@ -143,7 +177,7 @@ std::vector<std::string> split_words(const std::string& text) {
 void answer_suggested(PlanState& state) {
   FakeTerminal terminal(kSuggestedAnswers);
   initval(state);
-  if (!getvals(state, terminal.console)) {
+  if (!getvals(state, terminal.console, terminal.host)) {
     throw std::logic_error("the suggested answers did not answer every question");
   }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -47,7 +48,8 @@ class StringOutput : public Output {
 };
 
 // A host for the tests: nobody watches its output unless `watched` is set,
-// its pauses are noted and not slept, and its files are served from memory.
+// its pauses are noted and not slept, its files are served from memory, and
+// it keeps the program's reports once asked to.
 // Each pause and each file opened is noted with what `output` had been
 // given by then, so that a test sees the order of output and pauses.
 class FakeHost : public Host {
@@ -72,6 +74,15 @@ class FakeHost : public Host {
   void sleep(std::chrono::milliseconds duration) override;
   std::unique_ptr<ReadFile> open(const std::string& name) override;
   void report_error(const std::string& line) override { errors.push_back(line); }
+
+  // Asks for the program's reports, which the host then keeps, with copies
+  // of their texts.
+  void want_reports() { reports_wanted_ = true; }
+  void question_asked(const QuestionReport& report) override;
+  void answer_read(const AnswerReport& report) override;
+  void summary_printed(const SummaryReport& report) override;
+  void row_printed(const RowReport& report) override;
+  void verdict_printed(const VerdictReport& report) override;
   void model_file_probed(const ModelFileReport& report) override {
     model_reports.push_back(report);
   }
@@ -83,10 +94,20 @@ class FakeHost : public Host {
   std::map<std::string, File> files;  // by name
   std::vector<Event> events;
   std::vector<std::string> errors;
+  // The reports, kept once asked for; the model file's always.
+  std::vector<QuestionReport> questions;
+  std::vector<AnswerReport> answers;
+  std::vector<SummaryReport> summaries;
+  std::vector<RowReport> rows;
+  std::vector<VerdictReport> verdicts;
   std::vector<ModelFileReport> model_reports;
 
  private:
+  // A copy of `text` that lives as long as the host.
+  std::string_view keep(std::string_view text);
+
   const StringOutput& output_;
+  std::deque<std::string> kept_;
 };
 
 void PrintTo(const FakeHost::Event& event, std::ostream* out);
