@@ -60,7 +60,8 @@ void probe_model(PlanState& state, Console& console, Host& host) {
   }
   report.marked = state.card[kMarkAt] == kMark;
   if (!report.marked) {
-    console.print("MODEL.DAT load failed, using default internal model \n");
+    report.notice = "MODEL.DAT load failed, using default internal model \n";
+    console.print(report.notice);
     state.cadjust = kInternalModelDamping;
   }
   host.model_file_probed(report);

@@ -71,6 +71,7 @@ TEST_P(ModelFileTest, ChoosesTheDampingAndSaysHowMuchItRead) {
   EXPECT_EQ(report.opened, c.content.has_value());
   EXPECT_EQ(report.marked, c.valid);
   EXPECT_EQ(report.bytes_read, c.bytes_read);
+  EXPECT_EQ(report.notice, c.valid ? "" : kNotice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ModelFileTest, testing::ValuesIn(kModelCases),

@@ -147,6 +147,11 @@ class Format {
     return detail::write_format(out, literals_, pieces_, kConversions, values);
   }
 
+  // The literal text the format prints before conversion `i`.
+  constexpr std::string_view literal_before(std::size_t i) const {
+    return std::string_view(literals_ + pieces_[i].literal_begin, pieces_[i].literal_size);
+  }
+
   // Writes what conversion `i` prints for `value`, without the blanks that
   // fill its field, at `out`, which has kMaxFieldRoom bytes; returns the end
   // of the text.

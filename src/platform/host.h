@@ -42,6 +42,8 @@ class ReadFile {
 // A question as the program asks it.
 struct QuestionReport {
   int number = 0;               // its place among the questions, from 1
+  std::string_view name;        // what it asks for, in a few words: "yearly savings"
+  std::string_view title;       // the question as the prompt words it, without the suggestion
   std::string_view prompt;      // as printed, with its suggestion
   std::string_view suggestion;  // the suggestion as the prompt shows it, without blanks
   std::string_view hint;        // what an answer means, in the program's words
@@ -75,9 +77,18 @@ struct SummaryReport {
   std::string_view inflation;  // percent a year
 };
 
+// A table about to be printed: its columns, as the program holds them
+// beside its header.
+struct TableReport {
+  static constexpr int kColumns = 12;
+  std::string_view headings[kColumns];  // as the two header lines print them
+  std::string_view names[kColumns];     // in words: "total savings"
+  std::string_view meanings[kColumns];  // what each holds, and in what unit
+};
+
 // One row of a table.
 struct RowReport {
-  static constexpr int kColumns = 12;
+  static constexpr int kColumns = TableReport::kColumns;
   // Year, age, savings, their increase, interest, yearly savings, lunch,
   // house, car, rent, expenses and salary, as the row prints them.
   double values[kColumns] = {};
@@ -101,6 +112,7 @@ struct ModelFileReport {
   // The bytes of the file the probe read, from its start: all of the file
   // that can change what the program does.
   std::uint64_t bytes_read = 0;
+  std::string_view notice;  // what the program printed of it, if anything
 };
 
 class Host {
@@ -134,6 +146,7 @@ class Host {
   virtual void question_asked(const QuestionReport&) {}
   virtual void answer_read(const AnswerReport&) {}
   virtual void summary_printed(const SummaryReport&) {}
+  virtual void table_begun(const TableReport&) {}
   virtual void row_printed(const RowReport&) {}
   virtual void verdict_printed(const VerdictReport&) {}
 

@@ -34,32 +34,35 @@ struct Question {
   Format<1> prompt;         // shows the field's value as the suggestion
   Single PlanState::*field;
   Kind kind;
-  double limit;           // the largest answer kept; the year has its own range instead
-  std::string_view hint;  // what an answer means, for a host that shows it beside the prompt
+  double limit;  // the largest answer kept; the year has its own range instead
+  // For a host that shows the question beside the prompt: what it asks for
+  // in a few words, and what an answer means.
+  std::string_view name;
+  std::string_view hint;
 };
 
 // The questionnaire, in the order it is asked.
 constexpr Question kQuestions[] = {
     {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kMaxYear,
-     "the year the plan starts, from 1968 to 1987; 0 keeps the suggestion"},
+     "starting year", "the year the plan starts, from 1968 to 1987; 0 keeps the suggestion"},
     {"", Format<1>("How old are you? (%3.0f years) :"), &PlanState::age, Kind::kKept, kMaxAge,
-     "your age now, in years; 0 keeps the suggestion"},
+     "age", "your age now, in years; 0 keeps the suggestion"},
     {"", Format<1>("How much have you already saved? $(%6.0f) :"), &PlanState::startamt,
-     Kind::kDirect, kMaxSaved, "in dollars"},
+     Kind::kDirect, kMaxSaved, "savings already made", "in dollars"},
     {"", Format<1>("What are your annual savings? $(%6.0f) :"), &PlanState::annualsav,
-     Kind::kDirect, kMaxAnnualSavings, "in dollars a year"},
+     Kind::kDirect, kMaxAnnualSavings, "yearly savings", "in dollars a year"},
     {"", Format<1>("What interest do your savings earn? (%3.0f)%% :"), &PlanState::interest,
-     Kind::kRate, kMaxInterest, "in percent a year: 12 means 12 %"},
+     Kind::kRate, kMaxInterest, "interest", "in percent a year: 12 means 12 %"},
     {"", Format<1>("What is the inflation rate? (%3.0f)%% :"), &PlanState::interest2, Kind::kRate,
-     kMaxInflation, "in percent a year: 6 means 6 %"},
+     kMaxInflation, "inflation", "in percent a year: 6 means 6 %"},
     {"\n", Format<1>("What do you spend for lunch? (%2.2f) :"), &PlanState::lunch, Kind::kDirect,
-     kMaxLunch, "in dollars and cents: 3.25"},
+     kMaxLunch, "lunch", "in dollars and cents: 3.25"},
     {"", Format<1>("How much would you spend for a house today? $(%4.0f) :"), &PlanState::house,
-     Kind::kDirect, kMaxHouse, "in thousands of dollars: 90 means $90,000"},
+     Kind::kDirect, kMaxHouse, "house", "in thousands of dollars: 90 means $90,000"},
     {"", Format<1>("What would you spend for monthly rent? $(%6.0f) :"), &PlanState::rent,
-     Kind::kRent, kMaxRent, "in dollars a month"},
+     Kind::kRent, kMaxRent, "monthly rent", "in dollars a month"},
     {"", Format<1>("What would spend for a car? $(%3.0f) :"), &PlanState::car, Kind::kDirect,
-     kMaxCar, "in thousands of dollars: 10 means $10,000"},
+     kMaxCar, "car", "in thousands of dollars: 10 means $10,000"},
 };
 
 constexpr std::string_view kAfterTheLatestYear =
@@ -149,6 +152,16 @@ std::string_view view(const char* begin, const char* end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
+// The question as its prompt words it, up to its suggestion's parenthesis.
+std::string_view title_of(const Question& question) {
+  std::string_view title = question.prompt.literal_before(0);
+  title = title.substr(0, title.rfind('('));
+  while (!title.empty() && (title.back() == ' ' || title.back() == '$')) {
+    title.remove_suffix(1);
+  }
+  return title;
+}
+
 // Tells `host` of the question about to be read. Out of line, as tell_answer:
 // only the page wants them.
 [[gnu::noinline]] void tell_question(Host& host, const Question& question, int number,
@@ -158,6 +171,8 @@ std::string_view view(const char* begin, const char* end) {
   char limit[kMaxFieldRoom];
   QuestionReport asked;
   asked.number = number;
+  asked.name = question.name;
+  asked.title = title_of(question);
   asked.prompt = view(prompt, question.prompt.write(prompt, &suggestion));
   asked.suggestion = view(shown, question.prompt.write_field(shown, 0, suggestion));
   asked.hint = question.hint;

@@ -258,8 +258,13 @@ TEST(QuestionReportTest, EachQuestionAsPrintedWithItsSuggestionAndHint) {
     EXPECT_EQ(question.prompt.rfind(kPrompts[i], 0), 0u) << question.prompt;
     EXPECT_EQ(question.suggestion, kSuggested[i]);
     EXPECT_FALSE(question.hint.empty());
+    EXPECT_FALSE(question.name.empty());
+    EXPECT_EQ(std::string(question.prompt).rfind(std::string(question.title), 0), 0u);
   }
   EXPECT_EQ(reports.questions[1].prompt, "How old are you? ( 31 years) :");
+  EXPECT_EQ(reports.questions[1].title, "How old are you?");
+  EXPECT_EQ(reports.questions[7].title, "How much would you spend for a house today?");
+  EXPECT_EQ(reports.questions[3].name, "yearly savings");
   EXPECT_EQ(reports.questions[0].hint,
             "the year the plan starts, from 1968 to 1987; 0 keeps the suggestion");
   EXPECT_EQ(reports.questions[0].limit, "");

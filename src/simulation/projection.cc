@@ -65,6 +65,48 @@ void project_year(PlanState& state, double age) {
   }
 }
 
+constexpr const char* kHeader[] = {
+    "     your  total  incre     ann  annual       *K  new mnth  exp  sal \n",
+    "year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n",
+};
+
+// The columns as the header prints them, in words, and what each holds: for
+// a host that shows the table otherwise than as text.
+struct Column {
+  std::string_view heading;
+  std::string_view name;
+  std::string_view meaning;
+};
+constexpr Column kColumns[RowReport::kColumns] = {
+    {"year", "year", "calendar year of the row"},
+    {"your age", "age", "age in that year"},
+    {"total savngs", "total savings",
+     "savings at the end of the year, dollars (negative once the money has run out)"},
+    {"incre ase", "increase", "the year's change of the savings, dollars"},
+    {"ann int", "interest", "interest earned in the year, dollars"},
+    {"annual savngs", "yearly savings",
+     "the year's savings after this year's inflation, dollars; 0 from age 61"},
+    {"lnch", "lunch", "price of one lunch, dollars"},
+    {"*K hse", "house", "price of a house, thousands of dollars"},
+    {"*K car", "car", "price of a car, thousands of dollars"},
+    {"new mnth rent", "rent", "monthly rent, dollars"},
+    {"exp nse", "expenses",
+     "the year's expenses with the year's savings, dollars; from 61 lower, and paid out of the "
+     "savings"},
+    {"sal ary", "salary",
+     "the salary these expenses and savings call for, thousands of dollars a year; 0 from 61"},
+};
+
+[[gnu::noinline]] void report_table(Host& host) {
+  TableReport table;
+  for (int i = 0; i < RowReport::kColumns; ++i) {
+    table.headings[i] = kColumns[i].heading;
+    table.names[i] = kColumns[i].name;
+    table.meanings[i] = kColumns[i].meaning;
+  }
+  host.table_begun(table);
+}
+
 constexpr Format<RowReport::kColumns> kRow(
     "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
     "%7.0f %7.0f "              // interest, yearly savings
@@ -106,9 +148,12 @@ void print_row(const PlanState& state, double age, Console& console) {
 }
 
 void simulate(PlanState& state, Console& console, Host& host) {
-  console.print("     your  total  incre     ann  annual       *K  new mnth  exp  sal \n");
-  console.print("year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n");
+  console.print(kHeader[0]);
+  console.print(kHeader[1]);
   const bool reporting = host.wants_reports();
+  if (reporting) {
+    report_table(host);
+  }
   for (state.j = 1; state.age + state.j < kEndAge; ++state.j) {
     const double age = state.age + state.j;
     project_year(state, age);

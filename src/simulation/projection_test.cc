@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,6 +348,42 @@ TEST_F(ProjectionTest, EachRowTellsTheFactorItsPricesGrewBy) {
   // The values are the row's own: savings and year.
   EXPECT_EQ(rows[0].values[kYear], 1988);
   EXPECT_EQ(rows[40].values[kSavings], static_cast<double>(state.amt));
+}
+
+TEST_F(ProjectionTest, TheColumnsAreTheHeadersAndTheirWords) {
+  FakeTerminal terminal;
+  terminal.host.want_reports();
+  simulate(state, terminal.console, terminal.host);
+  ASSERT_EQ(terminal.host.tables.size(), 1u);
+  const TableReport& table = terminal.host.tables[0];
+  // Each heading is its words in the two header lines, top then bottom, in order.
+  std::istringstream top(kHeader1);
+  std::istringstream bottom(kHeader2);
+  std::vector<std::string> words;
+  for (std::string word; top >> word;) {
+    words.push_back(word);
+  }
+  std::vector<std::string> lower;
+  for (std::string word; bottom >> word;) {
+    lower.push_back(word);
+  }
+  std::string headings;
+  for (const std::string_view heading : table.headings) {
+    headings += std::string(heading) + " ";
+    EXPECT_FALSE(heading.empty());
+  }
+  for (int i = 0; i < TableReport::kColumns; ++i) {
+    EXPECT_FALSE(table.names[i].empty());
+    EXPECT_FALSE(table.meanings[i].empty());
+  }
+  EXPECT_EQ(table.headings[2], "total savngs");
+  EXPECT_EQ(table.names[2], "total savings");
+  // Every word of the header is in some heading, and only those ("*K" heads
+  // the house and the car alike).
+  std::set<std::string> all(words.begin(), words.end());
+  all.insert(lower.begin(), lower.end());
+  const std::vector<std::string> found = split_words(headings);
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), all);
 }
 
 TEST_F(ProjectionTest, NoRowIsToldAHostThatDoesNotWantIt) {

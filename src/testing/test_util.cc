@@ -94,8 +94,12 @@ std::string_view FakeHost::keep(std::string_view text) {
 }
 
 void FakeHost::question_asked(const QuestionReport& report) {
-  questions.push_back({report.number, keep(report.prompt), keep(report.suggestion),
-                       keep(report.hint), keep(report.limit)});
+  QuestionReport kept = report;
+  for (std::string_view* text :
+       {&kept.name, &kept.title, &kept.prompt, &kept.suggestion, &kept.hint, &kept.limit}) {
+    *text = keep(*text);
+  }
+  questions.push_back(kept);
 }
 
 void FakeHost::answer_read(const AnswerReport& report) {

@@ -81,10 +81,11 @@ class FakeHost : public Host {
   void question_asked(const QuestionReport& report) override;
   void answer_read(const AnswerReport& report) override;
   void summary_printed(const SummaryReport& report) override;
+  void table_begun(const TableReport& report) override { tables.push_back(report); }
   void row_printed(const RowReport& report) override;
   void verdict_printed(const VerdictReport& report) override;
   void model_file_probed(const ModelFileReport& report) override {
-    model_reports.push_back(report);
+    model_reports.push_back(report);  // its notice is the program's constant
   }
 
   // The pauses, each as the output stood when it began.
@@ -98,6 +99,7 @@ class FakeHost : public Host {
   std::vector<QuestionReport> questions;
   std::vector<AnswerReport> answers;
   std::vector<SummaryReport> summaries;
+  std::vector<TableReport> tables;  // its texts are the program's constants
   std::vector<RowReport> rows;
   std::vector<VerdictReport> verdicts;
   std::vector<ModelFileReport> model_reports;
