@@ -11,6 +11,9 @@ module.exports = [
   {
     languageOptions: { sourceType: "script", ecmaVersion: 2022 },
     rules: {
+      // Names as JavaScript writes them: drawChart, keepModel. Properties
+      // are the program's and the libraries' own.
+      camelcase: ["error", { properties: "never" }],
       "no-unused-vars": ["error", { caughtErrors: "none" }],
       eqeqeq: ["error", "always"],
       "prefer-const": "error",
@@ -33,7 +36,8 @@ module.exports = [
   },
   {
     // The page's glue runs in the browser beside what it inlines.
-    files: ["web/page.js", "web/page_wasm.js"],
+    files: ["web/page*.js"],
+    ignores: ["web/page_core.js"],
     languageOptions: {
       globals: {
         ...globals.browser,

@@ -31,7 +31,8 @@ const styles = [
   path.join(here, "page.css"),
 ];
 // The scripts, in the order they run, after the program's wasm, which the
-// first of them starts compiling. The libraries of the terminal and
+// first of them starts compiling (and which makes window.planner, where the
+// others meet). The libraries of the terminal and
 // of the chart are held as text, and page.js runs each when it first needs
 // it: the terminal's once the program has started and written its opening
 // lines, so that the browser reads it during the pause that follows them,
@@ -40,9 +41,23 @@ const scripts = [
   path.join(here, "page_wasm.js"),
   path.join(modules, "xterm-pty/index.js"),
   program,
-  path.join(here, "page_core.js"),
-  path.join(here, "page.js"),
-];
+].concat(
+  // The page's own parts, each on its concern, the session last.
+  [
+    "page_core.js",
+    "page_dom.js",
+    "page_terminal.js",
+    "page_log.js",
+    "page_field.js",
+    "page_tables.js",
+    "page_chart.js",
+    "page_files.js",
+    "page_output.js",
+    "page_views.js",
+    "page_host.js",
+    "page.js",
+  ].map((name) => path.join(here, name)),
+);
 const later = {
   xterm: path.join(modules, "@xterm/xterm/lib/xterm.js"),
   uplot: path.join(modules, "uplot/dist/uPlot.iife.min.js"),
@@ -68,7 +83,7 @@ scripttexts.splice(
   0,
   inlinable(
     constantsProgram,
-    "window.plannerConstants = " + JSON.stringify(constants) + ";",
+    "window.planner.constants = " + JSON.stringify(constants) + ";",
     "script",
   ),
 );

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/platform.h"
@@ -23,14 +25,26 @@ namespace planner {
 namespace platform {
 namespace {
 
-EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
-  const got = await Module["host"].read(size);
-  if (!(got instanceof Uint8Array)) {
-    Module["host_failure"] = got;
-    return -1;
-  }
-  HEAPU8.set(got, buffer);
-  return got.length;
+// Waits for the page's promise of at most `size` bytes. The program goes on
+// inside Emscripten's callUserCallback (there for emscripten_sleep), as it
+// does after a pause's timer: when it then ends, the ExitStatus that exit()
+// throws to unwind the wasm is taken there as the end. Resumed straight from
+// the promise, as EM_ASYNC_JS resumes it, that throw would reject a promise
+// no one holds, which browsers report as an uncaught error. Asyncify knows
+// host_read as an import that waits (ASYNCIFY_IMPORTS in CMakeLists.txt).
+EM_JS(int, host_read, (char* buffer, int size), {
+  return Asyncify.handleSleep(function(wake) {
+    Module["host"].read(size).then(function(got) {
+      let length = -1;
+      if (!(got instanceof Uint8Array)) {
+        Module["host_failure"] = got;
+      } else {
+        HEAPU8.set(got, buffer);
+        length = got.length;
+      }
+      callUserCallback(function() { wake(length); });
+    });
+  });
 });
 
 // Opens the page's file `name`: its handle, or -1 when the page has none.
@@ -59,9 +73,66 @@ EM_ASYNC_JS(int, host_read_file, (int handle, char* buffer, int size), {
 
 EM_JS(void, host_close, (int handle), { Module["host_files"][handle] = null; });
 
-EM_JS(void, host_model_file, (int opened, int marked, double bytes_read), {
-  Module["host"].modelfile({opened : opened != 0, marked : marked != 0, bytesRead : bytes_read});
+// The reports, each a call of the page's with an object (see
+// platform_emscripten.cc). Texts go as a pointer and a size each; the many
+// of a row or a table joined by tabs, which none of them holds.
+EM_JS(void, host_question, (int number, const char* texts, int size), {
+  const[name, title, prompt, suggestion, hint, limit] = UTF8ToString(texts, size).split("\t");
+  Module["host"].question({number, name, title, prompt, suggestion, hint, limit});
 });
+
+EM_JS(void, host_answer,
+      (int number, int outcome, const char* texts, int size, double text_size, double value,
+       int kept),
+      {
+        const[text, left, valueText, notice] = UTF8ToString(texts, size).split("\t");
+        Module["host"].answer({
+          number,
+          outcome : [ "number", "none", "end" ][outcome],
+          text,
+          textSize : text_size,
+          left,
+          value,
+          valueText,
+          kept : kept != 0,
+          notice,
+        });
+      });
+
+EM_JS(void, host_summary, (const char* texts, int size), {
+  const[amount, interest, inflation] = UTF8ToString(texts, size).split("\t");
+  Module["host"].summary({amount, interest, inflation});
+});
+
+EM_JS(void, host_table, (const char* texts, int size), {
+  const all = UTF8ToString(texts, size).split("\t");
+  const count = all.length / 3;
+  Module["host"].table({
+    headings : all.slice(0, count),
+    names : all.slice(count, 2 * count),
+    meanings : all.slice(2 * count),
+  });
+});
+
+EM_JS(void, host_row, (const double* values, int count, const char* texts, int size), {
+  Module["host"].row(HEAPF64.slice(values >> 3, (values >> 3) + count),
+                     UTF8ToString(texts, size).split("\t"));
+});
+
+EM_JS(void, host_verdict, (int ran_out, double broke_at, const char* text, int size), {
+  Module["host"].verdict(
+      {ranOut : ran_out != 0, brokeAt : broke_at, text : UTF8ToString(text, size)});
+});
+
+EM_JS(void, host_model_file,
+      (int opened, int marked, double bytes_read, const char* notice, int size), {
+        Module["host"].modelfile({
+          opened : opened != 0,
+          marked : marked != 0,
+          bytesRead : bytes_read,
+          notice : UTF8ToString(notice, size),
+        });
+      });
 
 // A file of the page's. Each read from the page waits for it, so the bytes
 // come a block at a time, and the program takes them from the block.
@@ -93,6 +164,30 @@ class PageFile : public ReadFile {
   const char* end_ = block_;
 };
 
+// Texts joined by tabs, for the page to split again; a tab in one of them
+// (a line dropped as no number may hold one) is given as a blank. What would
+// not fit is left out: no report holds as much.
+class Joined {
+ public:
+  void add(std::string_view text) {
+    if (count_++ > 0 && size_ < kRoom) {
+      text_[size_++] = '\t';
+    }
+    for (std::size_t i = 0; i < text.size() && size_ < kRoom; ++i) {
+      text_[size_++] = text[i] == '\t' ? ' ' : text[i];
+    }
+  }
+
+  const char* data() const { return text_; }
+  int size() const { return static_cast<int>(size_); }
+
+ private:
+  static constexpr std::size_t kRoom = 16384;
+  char text_[kRoom];
+  std::size_t size_ = 0;
+  int count_ = 0;
+};
+
 class PageHost : public ScriptHost {
  public:
   PageHost() { reports_wanted_ = true; }
@@ -109,8 +204,62 @@ class PageHost : public ScriptHost {
     return std::make_unique<PageFile>(handle, name);
   }
 
+  void question_asked(const QuestionReport& report) override {
+    Joined texts;
+    for (const std::string_view text :
+         {report.name, report.title, report.prompt, report.suggestion, report.hint, report.limit}) {
+      texts.add(text);
+    }
+    host_question(report.number, texts.data(), texts.size());
+  }
+
+  void answer_read(const AnswerReport& report) override {
+    Joined texts;
+    for (const std::string_view text :
+         {report.text, report.left, report.value_text, report.notice}) {
+      texts.add(text);
+    }
+    host_answer(report.number, static_cast<int>(report.outcome), texts.data(), texts.size(),
+                static_cast<double>(report.text_size), report.value, report.kept);
+  }
+
+  void summary_printed(const SummaryReport& report) override {
+    Joined texts;
+    for (const std::string_view text : {report.amount, report.interest, report.inflation}) {
+      texts.add(text);
+    }
+    host_summary(texts.data(), texts.size());
+  }
+
+  void table_begun(const TableReport& report) override {
+    Joined texts;
+    for (const auto* part : {&report.headings, &report.names, &report.meanings}) {
+      for (const std::string_view text : *part) {
+        texts.add(text);
+      }
+    }
+    host_table(texts.data(), texts.size());
+  }
+
+  void row_printed(const RowReport& report) override {
+    double values[RowReport::kColumns + 1];
+    std::copy(std::begin(report.values), std::end(report.values), values);
+    values[RowReport::kColumns] = report.inflation;
+    Joined texts;
+    for (const std::string_view text : report.texts) {
+      texts.add(text);
+    }
+    host_row(values, RowReport::kColumns + 1, texts.data(), texts.size());
+  }
+
+  void verdict_printed(const VerdictReport& report) override {
+    host_verdict(report.ran_out, report.broke_at, report.text.data(),
+                 static_cast<int>(report.text.size()));
+  }
+
   void model_file_probed(const ModelFileReport& report) override {
-    host_model_file(report.opened, report.marked, static_cast<double>(report.bytes_read));
+    host_model_file(report.opened, report.marked, static_cast<double>(report.bytes_read),
+                    report.notice.data(), static_cast<int>(report.notice.size()));
   }
 };
 

@@ -1,33 +1,18 @@
 // The page's pure parts (web/page_core.js) under node, without a browser:
-// the input filter and the output reader, fed chosen, random and hostile
-// text, and the reader checked against the program's own output for random
-// dialogues.
+// the input filter, fed chosen, random and hostile text, and what the page
+// makes of the program's reports: its notes on a typed line, the tables'
+// captions and names, the stored numbers and the CSV's records.
 //
-//   node page_core_test.js PLANNER_JS
+//   node page_core_test.js
 //
-// PLANNER_JS is the program for node (planner.js of the wasm build). The
-// random cases come from a seed, printed; PLANNER_SEED repeats a run.
+// The random cases come from a seed, printed; PLANNER_SEED repeats a run.
 "use strict";
 /* eslint no-control-regex: "off" -- controls in the text are what these tests are about */
 const assert = require("node:assert");
-const { execFileSync } = require("node:child_process");
-const fs = require("node:fs");
 const path = require("node:path");
 const { describe, test } = require("node:test");
 const core = require(path.join(__dirname, "../../web/page_core.js"));
 
-// Every suggestion typed back, from the one file that holds them.
-const SUGGESTED = fs.readFileSync(
-  path.join(__dirname, "../transcripts/suggested_with_model.in"),
-  "latin1",
-);
-const SUGGESTED_LINE = SUGGESTED.trim();
-
-const planner = process.argv[2];
-if (!planner) {
-  console.error("usage: node page_core_test.js PLANNER_JS");
-  process.exit(2);
-}
 const seed = Number(process.env.PLANNER_SEED || Date.now() % 100000);
 console.log(`seed ${seed} (PLANNER_SEED=${seed} repeats this run)`);
 
@@ -48,7 +33,6 @@ function generator(start) {
 }
 
 const utf8 = (text) => Buffer.byteLength(text, "utf8");
-const PROMPT = "Starting year (1987) :";
 // Code points that must never reach the line discipline.
 const FORBIDDEN = /[\x00-\x02\x05-\x08\x0b\x0c\x0e-\x14\x16\x18-\x1b\x1d-\x1f\x80-\x9f]/u;
 
@@ -185,249 +169,163 @@ test("the program's output is shown, never obeyed: controls become visible", () 
 // ---- Reading the program's output ----------------------------------------
 
 // What the program prints for `answers`.
-function prints(answers) {
-  return execFileSync(process.execPath, [planner], { input: answers, maxBuffer: 1 << 28 }).toString(
-    "latin1",
-  );
-}
+// ---- What the page makes of what the program tells it ---------------------
 
-// Reads `output` in pieces of random sizes; returns the tables and the log.
-function read(output, random) {
-  const tables = [];
-  const log = [];
-  const reader = new core.SessionReader({
-    table: (table) => tables.push(table),
-    log: (kind, text) => log.push([kind, text]),
+describe("what the program took of a typed line", () => {
+  const questions = [];
+  questions[1] = { title: "Starting year" };
+  questions[2] = { title: "How old are you?" };
+  questions[3] = { title: "How much have you already saved?" };
+  questions[4] = { title: "What are your annual savings?" };
+  const answer = (number, outcome, text, more = {}) => ({
+    number,
+    outcome,
+    text,
+    textSize: text.length,
+    left: "",
+    value: Number(text),
+    valueText: text,
+    kept: false,
+    notice: "",
+    ...more,
   });
-  for (let at = 0; at < output.length;) {
-    const size = random ? 1 + random.below(random.chance(0.5) ? 8 : 5000) : output.length;
-    reader.output(output.slice(at, at + size));
-    at += size;
-  }
-  reader.end();
-  return { tables, log, reader };
-}
-
-// The same, seen plainly: the lines after each "year age" line up to a
-// blank line, with the lines "label = value" before it and the lines after it
-// up to the next prompt.
-function plainly(output) {
-  const lines = output.split("\n");
-  const tables = [];
-  lines.forEach((line, i) => {
-    if (!line.startsWith("year age ")) return;
-    let end = i + 1;
-    while (end < lines.length && lines[end].trim() !== "") end++;
-    const summary = lines
-      .slice(Math.max(0, i - 8), i)
-      .filter((l) => / = /.test(l))
-      .map((l) => l.trim().replace(/ +/g, " "));
-    const verdict = [];
-    for (let v = end; v < lines.length && !lines[v].includes(" :"); v++) {
-      if (lines[v].trim() !== "") verdict.push(lines[v].trim());
-    }
-    tables.push({
-      rows: lines.slice(i + 1, end).map((l) => l.trim().split(/ +/)),
-      summary,
-      verdict,
-    });
-  });
-  return tables;
-}
-
-function randomanswer(random) {
-  return random.pick([
-    () => random.pick(["1987", "31", "14000", "3800", "12", "6", "3.25", "90", "750", "10"]),
-    () => String(random.below(100)),
-    () => String(random.below(2000000) - 100000),
-    () => (random.below(4000) / 100).toFixed(random.below(3)),
-    () => random.pick(["0", "-0", "1e5", "-7", "2e-3", "99999999", "1e39", "-1e39", "+.5"]),
-    () => random.pick(["abc", "1.2.3", "7e", "$100", "14,000", "."]),
-    () => String(random.below(250) - 180), // ages before birth: long tables
-  ])();
-}
-
-describe("the output reader", () => {
-  test("random dialogues: the reader finds what the program printed, in pieces of any size", () => {
-    const random = generator(seed + 1);
-    let tablecount = 0;
-    for (let dialogue = 0; dialogue < 24; dialogue++) {
-      let answers = "";
-      const cycles = 1 + random.below(4);
-      for (let cycle = 0; cycle < cycles; cycle++) {
-        const values = Array.from({ length: 10 }, () => randomanswer(random));
-        // Sometimes one answer a line, sometimes several.
-        answers += values.join(random.chance(0.5) ? " " : "\n") + "\n";
-      }
-      if (random.chance(0.3)) answers = answers.slice(0, random.below(answers.length));
-      const output = prints(answers);
-      // The program prints no control but the line end, whatever it is given.
-      assert.ok(!/[\x00-\x09\x0b-\x1f\x7f-\x9f]/.test(output), "a control in the output");
-      const expected = plainly(output);
-      const whole = read(output);
-      const pieces = read(output, random);
-      assert.strictEqual(whole.tables.length, expected.length, answers);
-      whole.tables.forEach((table, i) => {
-        const plain = expected[i];
-        assert.strictEqual(table.number, i + 1);
-        assert.strictEqual(table.rows, plain.rows.length);
-        assert.deepStrictEqual(table.kept, plain.rows.slice(0, core.ROWS_KEPT));
-        assert.strictEqual(table.glued, plain.rows.filter((row) => row.length === 11).length);
-        assert.deepStrictEqual(
-          table.summary.map((s) => s.label + " = " + s.value),
-          plain.summary,
-        );
-        assert.deepStrictEqual(table.verdict, plain.verdict);
-        assert.ok(table.verdict.includes("Note that the simulation has derived your income."));
-        assert.strictEqual(output.slice(table.at, table.at + 9), "year age ");
-        // Drawn by age only when the ages, as printed, go up.
-        const ages = plain.rows.map((row) => Number(row[1]));
-        const up = ages.every(
-          (age, at) => Number.isFinite(age) && (at === 0 || age > ages[at - 1]),
-        );
-        assert.strictEqual(table.points !== null, up);
-        if (up) assert.deepStrictEqual(table.points.age, ages);
-        for (const row of plain.rows) {
-          const line = core.csvline(table.number, row).split(",");
-          assert.strictEqual(line.length, 13);
-          assert.strictEqual(line.slice(1).join(" ").replace(/ +/g, " ").trim(), row.join(" "));
-        }
-      });
-      // In pieces the reader finds the same, to the last caption.
-      const strip = ({ tables, log }) => ({
-        tables: tables.map((t) => ({ ...t, points: null })),
-        log,
-      });
-      assert.deepStrictEqual(strip(pieces), strip(whole));
-      tablecount += expected.length;
-    }
-    console.log(`${tablecount} tables of random dialogues read`);
-  });
-
-  test("the worked example: captions, notices and the log", () => {
-    const output = prints(SUGGESTED + "1990 56 5000\n");
-    const { tables, log } = read(output);
-    assert.strictEqual(tables.length, 1);
-    assert.strictEqual(
-      tables[0].caption,
-      "Table 1: starting amount 14000.00; interest 12; inflation rate 6; first row 1988, age 32",
-    );
-    assert.deepStrictEqual(
-      log.filter(([kind]) => kind !== "opening"),
+  const cases = [
+    ["an answer read whole says nothing", "14000\n", [answer(3, "number", "14000")], ""],
+    [
+      "the suggestion typed back says nothing",
+      "1987\r\n",
+      [answer(1, "number", "1987", { kept: true })],
+      "",
+    ],
+    [
+      "a comma ends the number, and what follows answers the next question",
+      "14,000\n",
       [
-        ["table", "Table 1 is ready: 41 rows, 1988 to 2028."],
-        ["verdict", "Note that the simulation has derived your income."],
-        ["notice", "This model is not valid after 1987"],
-        ["notice", "Please order the advanced version."],
-        ["notice", "Years from 1968 to 1987 may be used"],
-        ["notice", "This model is not valid for that value"],
-        ["notice", "The value has been reset to 55"],
+        answer(3, "number", "14", { left: ",000" }),
+        answer(4, "none", ",000", { value: 3800, valueText: "3800", kept: true }),
       ],
-    );
-    assert.match(log[0][1], /^SEE YOUR FUTURE!/);
-    assert.match(log[0][1], /MODEL\.DAT load failed, using default internal model/);
-
-    // A second table is named by what differs: what the program printed and
-    // what was typed, which is only text to the page.
-    const reader = new core.SessionReader({ table: (table) => tables.push(table) });
-    tables.length = 0;
-    const twice = prints(SUGGESTED + SUGGESTED.replace("1987 31 14000", "0 0 5000"));
-    const first = twice.indexOf(PROMPT) + PROMPT.length;
-    const second = twice.indexOf(PROMPT, twice.indexOf("year age")) + PROMPT.length;
-    reader.output(twice.slice(0, first));
-    assert.strictEqual(reader.waiting().label, PROMPT);
-    reader.typed(SUGGESTED);
-    reader.output(twice.slice(first, second));
-    assert.deepStrictEqual(reader.waiting(), {
-      label: PROMPT,
-      key: "Starting year",
-      suggestion: "1987",
-      end: PROMPT.length,
+      "14,000 was read as 14; ',000' answered 'What are your annual savings?', which kept 3800.",
+    ],
+    [
+      "a word keeps the suggestion",
+      "abc\n",
+      [answer(1, "none", "abc", { value: 1987, valueText: "1987", kept: true })],
+      "'abc' is no number: 'Starting year' kept 1987.",
+    ],
+    [
+      "two numbers on a line answer two questions",
+      "1987 45\n",
+      [answer(1, "number", "1987", { left: " 45", kept: true }), answer(2, "number", "45")],
+      "",
+    ],
+    [
+      "an answer above its limit, with the program's notice",
+      "2000000\n",
+      [
+        answer(3, "number", "2000000", {
+          value: 1000000,
+          valueText: "1000000",
+          notice:
+            "This model is not valid for that value \nThe value has been reset to    1000000 \n",
+        }),
+      ],
+      "'How much have you already saved?' took 1000000 (This model is not valid for that" +
+        " value The value has been reset to 1000000).",
+    ],
+    [
+      "zero keeps the year",
+      "0\n",
+      [answer(1, "number", "0", { value: 1987, valueText: "1987", kept: true })],
+      "0 kept the suggestion, 1987.",
+    ],
+    [
+      "a number beyond what a single holds",
+      "-1e39\n",
+      [
+        answer(3, "number", "-1e39", {
+          value: -3.4028234663852886e38,
+          valueText: "-340282346638528859811704183484516925440",
+        }),
+      ],
+      "-1e39 was stored as -340282346638528859811704183484516925440.",
+    ],
+    [
+      "of a long dropped line, its start",
+      "x".repeat(300) + "\n",
+      [answer(1, "none", "x".repeat(256), { textSize: 300, value: 1987, valueText: "1987" })],
+      "'" + "x".repeat(256) + "…' is no number: 'Starting year' kept 1987.",
+    ],
+    ["the end of the input says nothing", "", [answer(2, "end", "")], ""],
+    [
+      "zero where zero was suggested is an answer as typed",
+      "0\n",
+      [answer(9, "number", "0", { value: 0, valueText: "0", kept: true })],
+      "",
+    ],
+    [
+      "a number after one read whole and a comma",
+      "1987 3,5\n",
+      [answer(1, "number", "1987", { left: " 3,5", kept: true }), answer(2, "number", "3")],
+      "'3' answered 'How old are you?'.",
+    ],
+  ];
+  for (const [name, typed, answers, note] of cases) {
+    test(name, () => {
+      assert.strictEqual(core.answerNote(typed, answers, questions), note);
     });
-    reader.typed(SUGGESTED.replace("1987 31 14000", "0 0 5000"));
-    reader.output(twice.slice(second));
-    reader.end();
+  }
+});
+
+describe("tables", () => {
+  const table = (number, savings) => ({
+    number,
+    first: { texts: ["1988", "32"] },
+    summary: { amount: "14000.00", interest: "12", inflation: "6" },
+    answers: [null, { valueText: "1987" }, { valueText: "31" }, { valueText: savings }],
+    questions: [null, { name: "starting year" }, { name: "age" }, { name: "yearly savings" }],
+  });
+
+  test("a caption is one line: number, first year and age, amount, interest, inflation", () => {
     assert.strictEqual(
-      tables[1].caption,
-      "Table 2, differs from table 1 in: starting amount 5000.00 (table 1: 14000.00); " +
-        "Starting year typed 0 0 5000 3800 12 6 3.25 90 750 10 " +
-        "(table 1: " +
-        SUGGESTED_LINE +
-        ")",
+      core.captionOf(table(2, "3800")),
+      "Table 2: from 1988, age 32; starting amount 14000.00, interest 12 %, inflation 6 %",
     );
-    assert.deepStrictEqual(core.namesof(tables), [
-      "table 1: starting amount 14000.00, Starting year typed " + SUGGESTED_LINE,
-      "table 2: starting amount 5000.00, Starting year typed 0 0 5000 3800 12 6 3.25 90 750 10",
+    assert.strictEqual(
+      core.captionOf({ ...table(3, "3800"), first: null }),
+      "Table 3: no rows; starting amount 14000.00, interest 12 %, inflation 6 %",
+    );
+  });
+
+  test("tables shown together are named by the answers in which they differ", () => {
+    assert.deepStrictEqual(core.namesOf([table(1, "1000"), table(2, "2000"), table(3, "2000")]), [
+      "table 1: yearly savings 1000",
+      "table 2: yearly savings 2000",
+      "table 3: yearly savings 2000",
+    ]);
+    assert.deepStrictEqual(core.namesOf([table(4, "3800"), table(5, "3800")]), [
+      "table 4",
+      "table 5",
     ]);
   });
 
-  test("hostile output: any bytes in any pieces, bounded, never a throw", () => {
-    const random = generator(seed + 2);
-    const header = "year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n";
-    const row = "1988 32   19936    5936    2136    3970  3.40  94 10  784  32530  48\n";
-    for (let round = 0; round < 300; round++) {
-      let text = "";
-      while (text.length < 3000) {
-        text += random.pick([
-          () => header,
-          () => row,
-          () => "Starting year (1987) :",
-          () => "x = 1\n",
-          () => "\n",
-          () => " :(",
-          () => String.fromCharCode(random.below(256)).repeat(random.below(50)),
-        ])();
-      }
-      const { reader } = read(text, random);
-      assert.ok(reader.pending.length <= 65536);
-    }
-    // A table far longer than the program's: its count, a bounded part kept.
-    const reader = new core.SessionReader({}, {});
-    reader.output(header);
-    for (let i = 0; i < 200; i++) reader.output(row.repeat(500));
-    assert.strictEqual(reader.table.rows, 100000);
-    assert.strictEqual(reader.table.kept.length, core.ROWS_KEPT);
-    // A line of 10 MB without an end: the reader keeps a bounded part.
-    const long = new core.SessionReader();
-    for (let i = 0; i < 10; i++) long.output("9".repeat(1 << 20));
-    assert.ok(long.pending.length <= 65536);
-    long.output("\nStarting year (1987) :");
-    assert.strictEqual(long.waiting().label, "Starting year (1987) :");
+  test("a stored single is written as the shortest decimal that is it", () => {
+    const belowTenth = Math.fround(0.1) - 2 ** -27; // the single just below 0.1
+    assert.strictEqual(Math.fround(belowTenth), belowTenth);
+    const cases = [
+      [belowTenth, "0.099999994"],
+      [3.25, "3.25"],
+      [1987, "1987"],
+      [-0, "-0"],
+      [Math.fround(1.12), "1.12"],
+      [3.4028234663852886e38, "3.4028235e+38"],
+    ];
+    for (const [value, text] of cases) assert.strictEqual(core.singleText(value), text);
   });
-});
 
-// ---- First-year dollars and the CSV --------------------------
-
-test("first-year dollars: the printed price that gives the index best", () => {
-  const first = "1988 32 19936 5936 2136 3970 3.40 94 10 784 32530 48".split(" ");
-  const later = "2028 72 4054283 273537 453689 0 31.09 861 96 7175 180152 0".split(" ");
-  // The rent, with the most digits: 7175 / 784.
-  const index = core.priceindex(first, later);
-  assert.strictEqual(index.index, 7175 / 784);
-  assert.ok(Math.abs(index.error - (0.5 / 784 + 0.5 / 7175)) < 1e-12);
-  const real = core.realsavings(first, later);
-  assert.ok(Math.abs(real.value - (4054283 * 784) / 7175) < 1e-6);
-  // Rent and expenses printed as one: the lunch serves.
-  const glued = "2028 72 4054283 273537 453689 0 31.09 861 96 71751801520 0".split(" ");
-  assert.strictEqual(core.priceindex(first, glued).index, 31.09 / 3.4);
-  // Every price zero: no index.
-  const zero = "2028 72 4054283 273537 453689 0 0.00 0 0 0 180152 0".split(" ");
-  assert.strictEqual(core.priceindex(first, zero), null);
-  assert.strictEqual(core.realsavings(zero, later), null);
-});
-
-test("the CSV: the table's number and the twelve columns as printed", () => {
-  const row = "1988 32 19936 5936 2136 3970 3.40 94 10 784 32530 48".split(" ");
-  assert.strictEqual(
-    core.csvline(3, row),
-    "3,1988,32,19936,5936,2136,3970,3.40,94,10,784,32530,48",
-  );
-  const glued = "2002 46 17964090 3095167 2994012 113835 151.78 3036 455 151781082122 1706".split(
-    " ",
-  );
-  assert.strictEqual(
-    core.csvline(1, glued),
-    "1,2002,46,17964090,3095167,2994012,113835,151.78,3036,455,151781082122,,1706",
-  );
-  assert.strictEqual(core.CSV_HEADER.split(",").length, 13);
+  test("a CSV record is RFC 4180's: quoted where it must be, CR LF at its end", () => {
+    assert.strictEqual(
+      core.csvRecord(["1", "a,b", 'say "x"', "two\nlines", "-5"]),
+      '1,"a,b","say ""x""","two\nlines",-5\r\n',
+    );
+  });
 });

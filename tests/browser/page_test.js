@@ -31,7 +31,7 @@ if (!pagepath || !transcripts || !screenshot) {
 }
 const pageurl = pathToFileURL(path.resolve(pagepath)).href;
 const nodeplanner = path.join(path.dirname(path.resolve(pagepath)), "planner.js");
-const referencemodel = path.join(__dirname, "../reference/planner_model.py");
+const referencerows = path.join(__dirname, "reference_rows.py");
 const transcript = (name, ending) => fs.readFileSync(path.join(transcripts, name + ending));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "planner-page-"));
 
@@ -272,6 +272,28 @@ async function axe(page, state) {
   assert.deepStrictEqual(found, [], `axe-core violations ${state}`);
 }
 
+// The tables the reference model prints for `answers`, each with the answers
+// it stored and each row's fields as printed, with its savings in the
+// starting year's dollars worked out exactly (reference_rows.py).
+function referencetables(answers) {
+  const file = path.join(scratch, "reference.txt");
+  fs.writeFileSync(file, answers);
+  return JSON.parse(
+    execFileSync("python3", [referencerows, file], { encoding: "utf8", maxBuffer: 1 << 30 }),
+  );
+}
+
+// The records of a CSV file as Python's csv module reads them.
+function csvrecords(bytes) {
+  const file = path.join(scratch, "tables.csv");
+  fs.writeFileSync(file, bytes);
+  const script =
+    "import csv, json, sys; print(json.dumps(list(csv.reader(open(sys.argv[1], newline='')))))";
+  return JSON.parse(
+    execFileSync("python3", ["-c", script, file], { encoding: "utf8", maxBuffer: 1 << 30 }),
+  );
+}
+
 // What the program prints for `answers`, from the program for node.
 function plannerprints(answers) {
   const file = path.join(scratch, "answers.txt");
@@ -366,7 +388,7 @@ describe("the terminal", () => {
     assert.strictEqual(await page.locator("#chart .u-legend .u-series").count(), 3);
     const summary = await page.locator("#chart-summary").innerText();
     assert.strictEqual(summary.split("\n").filter((line) => line.startsWith("Table")).length, 3);
-    assert.match(summary, /Table 1: savings at age 72: -\d+ as printed/);
+    assert.match(summary, /Table 1: savings at age 72: -\d+\./);
     assert.match(summary, /The money runs out at age \d+, in \d{4}\./);
 
     // Beyond five tables, the latest five are drawn, each named by what was
@@ -380,8 +402,8 @@ describe("the terminal", () => {
     await waitfortables(page, 6);
     const names = await page.evaluate(() => window.plannerPage.series());
     assert.strictEqual(names.length, 5);
-    assert.match(names[4], /^table 6: Starting year typed 1987 31 14000 6000 12/);
-    assert.ok(!names.some((name) => / 1000 12 /.test(name)), names.join("\n"));
+    assert.strictEqual(names[4], "table 6: yearly savings 6000");
+    assert.ok(!names.some((name) => /savings 1000$/.test(name)), names.join("\n"));
     await page.context().close();
   });
 });
@@ -422,7 +444,7 @@ describe("the answer field and the tables", () => {
     const table = page.locator("#tables table").first();
     await table.waitFor();
     assert.strictEqual(await table.locator("tbody tr").count(), 41);
-    assert.strictEqual(await table.locator("thead th[scope=col]").count(), 12);
+    assert.strictEqual(await table.locator("thead th[scope=col]:visible").count(), 12);
     assert.strictEqual(await table.locator("tbody tr").first().locator("th[scope=row]").count(), 2);
     await noscroll("with a table");
     // The table scrolls in its own box, not the page.
@@ -572,10 +594,20 @@ describe("the answer field and the tables", () => {
     const tables = await page.locator("#panel-tables").ariaSnapshot();
     console.log("the accessibility tree of the tables after one table, its start:");
     console.log(tables.split("\n").slice(0, 24).join("\n"));
-    assert.match(tables, /table "Table 1: starting amount 14000\.00; interest 12;/);
-    for (const header of ["year", "your age", "total savngs", "sal ary"]) {
+    // The caption is one line, and the table's name; the headers are heard
+    // in words while the printed ones show.
+    const caption =
+      "Table 1: from 1988, age 32; starting amount 14000.00, interest 12 %, inflation 6 %";
+    assert.ok(tables.includes(`table "${caption}"`), tables);
+    assert.strictEqual(tables.split(caption).length - 1, 2, "the caption is read more than once");
+    for (const header of ["year", "age", "total savings", "increase", "salary"]) {
       assert.ok(tables.includes(`columnheader "${header}"`), header);
     }
+    assert.strictEqual(
+      await page.locator("#tables thead th").nth(2).locator("[aria-hidden=true]").innerText(),
+      "total savngs",
+      "the printed heading shows",
+    );
     assert.ok(tables.includes('rowheader "1988"') && tables.includes('rowheader "32"'));
     assert.ok(tables.includes('cell "19936"'));
     assert.ok(tables.includes(VERDICT));
@@ -589,7 +621,7 @@ describe("the answer field and the tables", () => {
     const tree = await page.locator("body").ariaSnapshot();
     assert.match(tree, /img "Total savings by age"/);
     assert.match(tree, /region "Terminal"/);
-    assert.match(tree, /switch "In first-year dollars/);
+    assert.match(tree, /switch "Savings in starting-year dollars"/);
     await page.context().close();
   });
 
@@ -629,21 +661,21 @@ describe("the answer field and the tables", () => {
       "answer",
       "send",
       "log",
+      "real",
       "terminal",
       "tab-chart",
       "panel-chart",
-      "real",
     ]);
     // Into the terminal and out again, both ways, Escape there too: the
     // program is given none of it.
-    for (let i = 0; i < 3; i++) await page.keyboard.press("Shift+Tab");
+    for (let i = 0; i < 2; i++) await page.keyboard.press("Shift+Tab");
     assert.strictEqual((await focused()).id, "terminal");
     await page.keyboard.press("Escape");
     await page.keyboard.press("Tab");
     assert.strictEqual((await focused()).id, "tab-chart");
     await page.keyboard.press("Shift+Tab");
     await page.keyboard.press("Shift+Tab");
-    assert.strictEqual((await focused()).id, "log");
+    assert.strictEqual((await focused()).id, "real");
     await page.keyboard.press("Tab");
     await page.keyboard.type("1987");
     await page.keyboard.press("Enter");
@@ -798,37 +830,93 @@ describe("MODEL.DAT", () => {
 // ---- What the page gives to keep: Save, the CSV, print, first-year dollars ---
 
 describe("what the page gives", () => {
-  test("the CSV holds every row of every table as printed", async () => {
+  test("the CSV is RFC 4180: a cell a value, headers in words, the answers of each table", async () => {
     const { page } = await openpage();
-    // The limits give rows whose rent and expenses are printed as one.
+    // The limits give rows whose rent and expenses the program prints as one.
     const answers = Buffer.concat([
       transcript("extreme_values", ".in"),
       transcript("suggested_two_cycles", ".in"),
     ]);
     await runfile(page, answers);
-    const session = await saved(page);
-    assertsame(session, plannerprints(answers), "saved session");
+    assertsame(await saved(page), plannerprints(answers), "saved session");
     const { name, bytes } = await download(page, "#csv");
     assert.strictEqual(name, "planner-tables.csv");
-    const csv = bytes.toString("latin1").split("\n");
-    assert.strictEqual(csv.pop(), "");
+    const text = bytes.toString("latin1");
+    assert.ok(text.endsWith("\r\n") && !/[^\r]\n/.test(text), "a line that does not end in CR LF");
+    const records = csvrecords(bytes);
+    const header = records.shift();
+    assert.deepStrictEqual(header, [
+      "table",
+      "year",
+      "age",
+      "total savings",
+      "increase",
+      "interest",
+      "yearly savings",
+      "lunch",
+      "house",
+      "car",
+      "rent",
+      "expenses",
+      "salary",
+      "answer: starting year",
+      "answer: age",
+      "answer: savings already made",
+      "answer: yearly savings",
+      "answer: interest",
+      "answer: inflation",
+      "answer: lunch",
+      "answer: house",
+      "answer: monthly rent",
+      "answer: car",
+    ]);
+    const tables = referencetables(answers);
+    const expected = tables.flatMap((table, i) => table.rows.map((row) => [i + 1, row, table]));
+    assert.strictEqual(records.length, expected.length);
+    expected.forEach(([number, row, table], i) => {
+      const record = records[i];
+      assert.deepStrictEqual(record.slice(0, 13), [String(number)].concat(row.texts), "row " + i);
+      // Each answer the value stored, as the single it is.
+      record.slice(13).forEach((cell, q) => {
+        assert.strictEqual(Math.fround(Number(cell)), table.answers[q], `row ${i}, answer ${q}`);
+      });
+    });
+    const glued = expected.find(([, row]) => row.texts[10].length > 7);
+    assert.ok(glued, "no row of the fixture runs its rent and expenses together");
+    console.log(
+      "a CSV row whose rent and expenses run together: " +
+        records[expected.indexOf(glued)].join(","),
+    );
+    await page.context().close();
+  });
+
+  test("after a comma and a word the field says what the program took", async () => {
+    const { page } = await openpage();
+    await page.click("#answer");
+    for (const [i, typed] of ["1987", "31", "14,000"].entries()) {
+      await waitforquestion(page, PROMPTS[i][0]);
+      await page.keyboard.type(typed);
+      await page.keyboard.press("Enter");
+    }
+    // ",000" answered the yearly savings, which kept their suggestion.
+    await waitforquestion(page, PROMPTS[4][0]);
+    const comma =
+      "14,000 was read as 14; ',000' answered 'What are your annual savings?', which kept 3800.";
+    assert.strictEqual(await page.locator("#answer-note").textContent(), comma);
+    assert.ok((await page.locator("#log").innerText()).includes(comma));
+    await page.keyboard.type("abc");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[5][0]);
     assert.strictEqual(
-      csv.shift(),
-      "table,year,your age,total savngs,incre ase,ann int,annual savngs,lnch,*K hse,*K car," +
-        "new mnth rent,exp nse,sal ary",
+      await page.locator("#answer-note").textContent(),
+      "'abc' is no number: 'What interest do your savings earn?' kept 12.",
     );
-    const expected = rowsof(session).flatMap((rows, i) =>
-      rows.map((row) => {
-        const cells = row.length === 11 ? [...row.slice(0, 10), "", row[10]] : row;
-        assert.strictEqual(cells.length, 12);
-        return [i + 1, ...cells].join(",");
-      }),
-    );
-    assert.ok(
-      rowsof(session)[0].some((row) => row.length === 11),
-      "no glued row in the fixture",
-    );
-    assert.deepStrictEqual(csv, expected);
+    // An answer taken as typed says nothing.
+    await page.keyboard.type("6");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[6][0]);
+    assert.strictEqual(await page.locator("#answer-note").textContent(), "");
+    assert.strictEqual(await given(page), "1987\n31\n14,000\nabc\n6\n");
     await page.context().close();
   });
 
@@ -860,7 +948,7 @@ describe("what the page gives", () => {
     // From the opening to the last prompt, with each typed line.
     assert.ok(printed.has("SEE YOUR FUTURE! HOW WILL YOU LIVE? WHAT WILL YOU EARN?"));
     assert.ok(printed.has(PROMPT + answers.split("\n")[0]));
-    assert.match(text, /Table 3: savings at age 72: \d+ as printed/);
+    assert.match(text, /Table 3: savings at age 72: \d+\./);
     // (The program's own opening says "Send your contribution".)
     for (const label of CONTROLS) {
       const shown = printed.has(label) || (label.includes(" ") && text.includes(label));
@@ -869,78 +957,66 @@ describe("what the page gives", () => {
     await page.context().close();
   });
 
-  test("first-year dollars agree with an exact computation from the program's values", async () => {
+  test("starting-year dollars are exact, and one switch applies them everywhere", async () => {
     const { page } = await openpage();
-    // The worked example; the highest prices and inflation (its rents and
-    // expenses run together late in the table); small prices, whose printed
-    // digits give the index less exactly; no prices at all.
+    // The worked example; the highest prices and inflation; another year.
     const answers =
-      CYCLE +
-      "1987 31 14000 3800 12 15 20 400 2000 60\n" +
-      "1987 31 14000 3800 12 6 0.5 1 5 1\n" +
-      "1987 31 14000 3800 12 6 0 0 0 0\n";
+      CYCLE + "1987 31 14000 3800 12 15 20 400 2000 60\n" + "1970 31 14000 3800 12 6 0.5 1 5 1\n";
     await runfile(page, answers);
-    // The reference model's values, unrounded: the savings of the last row
-    // divided by the product of the yearly price factors after the first.
-    const script = [
-      "import json, os, sys",
-      "sys.path.insert(0, os.path.dirname(sys.argv[1]))",
-      "import planner_model as model",
-      "tables = []",
-      "class Planner(model.Planner):",
-      "    def print(self, text, *values):",
-      "        if text.startswith('year age'):",
-      "            tables.append([])",
-      "        elif text.startswith('%4.0f %2.0f'):",
-      "            tables[-1].append((self.f['amt'], self.f['interest3']))",
-      "        super().print(text, *values)",
-      "Planner(sys.stdin.buffer.read(), None).run()",
-      "exact = []",
-      "for rows in tables:",
-      "    index = 1.0",
-      "    for amount, factor in rows[1:]:",
-      "        index *= factor",
-      "    exact.append(rows[-1][0] / index)",
-      "print(json.dumps(exact))",
-    ].join("\n");
-    const exact = JSON.parse(
-      execFileSync("python3", ["-c", script, referencemodel], { input: answers, encoding: "utf8" }),
-    );
-    const summary = await page.locator("#chart-summary").innerText();
-    const found = summary.split("\n").filter((line) => line.startsWith("Table"));
-    assert.strictEqual(found.length, 4);
-    for (let i = 0; i < 3; i++) {
-      const match =
-        /, (-?)\$([\d,]+) in the dollars of 1988, its first year( \(the printed prices give this to within ([\d.]+) %\))?\./.exec(
-          found[i],
-        );
-      assert.ok(match, found[i]);
-      const shown = Number((match[1] + match[2]).replace(/,/g, ""));
-      const error = Math.abs(shown - exact[i]) / Math.abs(exact[i]);
-      const bound = match[3] ? Number(match[4]) / 100 + 0.0005 : 0.005;
-      console.log(
-        `table ${i + 1}: ${shown} against ${exact[i].toFixed(2)}: ${(error * 100).toFixed(3)} %`,
-      );
-      assert.ok(error <= bound, `${found[i]}: exactly ${exact[i]}`);
-    }
-    assert.ok(!/within/.test(found[0]) && !/within/.test(found[1]), "the first two are exact");
-    assert.match(found[2], /within/);
-    assert.match(
-      found[3],
-      /cannot be shown, as every price printed in its first or last row is zero/,
-    );
-
-    // The switch draws the chart in those dollars.
-    await page.click("#tab-chart");
-    const nominal = await page.evaluate(() => window.plannerPage.plot().data.slice(1, 3));
-    await page.check("#real");
+    const tables = referencetables(answers);
+    const years = ["1987", "1987", "1970"];
+    const summary = () => page.locator("#chart-summary").innerText();
+    // Off: every view as printed.
+    assert.match(await summary(), /^Table 1: savings at age 72: \d+\.$/m);
+    assert.strictEqual(await page.locator("#tables td.real").first().isVisible(), false);
+    await page.click("#real");
     assert.strictEqual(await page.locator("#real").getAttribute("role"), "switch");
-    const real = await page.evaluate(() => window.plannerPage.plot().data.slice(1, 3));
-    assert.strictEqual(real[0][0], nominal[0][0], "the first row is in its own dollars");
-    assert.ok(
-      Math.abs(real[1][40]) < Math.abs(nominal[1][40]) / 100,
-      "fifteen per cent a year for 40 years deflates by more than a hundred",
+    // On: the summary, the tables, the chart and the CSV.
+    const lines = (await summary()).split("\n").filter((line) => line.startsWith("Table"));
+    tables.forEach((table, i) => {
+      const last = table.rows.at(-1);
+      const money =
+        (last.real < 0 ? "-$" : "$") + Math.abs(Math.round(last.real)).toLocaleString("en-US");
+      const said =
+        `Table ${i + 1}: savings at age 72: ${last.texts[2]}; in ${years[i]} dollars ${money},` +
+        ` what they would buy at ${years[i]} prices.`;
+      assert.ok(lines[i].startsWith(said), `${lines[i]}\n  expected: ${said}`);
+      console.log(`table ${i + 1}: last savings ${last.texts[2]}, in ${years[i]} dollars ${money}`);
+    });
+    await page.click("#tab-tables");
+    const first = page.locator("#tables table").first();
+    assert.strictEqual(
+      await first.locator("thead th.real [aria-hidden=true]").innerText(),
+      "in 1987 $",
     );
+    const cells = await first.locator("td.real").allInnerTexts();
+    assert.deepStrictEqual(
+      cells,
+      tables[0].rows.map((row) => String(Math.round(row.real))),
+    );
+    await page.click("#tab-chart");
+    const plotted = await page.evaluate(() => window.plannerPage.plot().data.slice(1));
+    plotted.forEach((values, i) => {
+      tables[i].rows.forEach((row, r) => {
+        const error = Math.abs(values[r] - row.real) / Math.abs(row.real);
+        assert.ok(error <= 1e-9, `table ${i + 1}, row ${r}: ${values[r]} against ${row.real}`);
+      });
+    });
+    const { bytes } = await download(page, "#csv");
+    const records = csvrecords(bytes);
+    assert.strictEqual(records[0][3], "total savings");
+    assert.strictEqual(records[0][4], "savings in starting-year dollars");
+    const rows = tables.flatMap((table) => table.rows);
+    records.slice(1).forEach((record, i) => {
+      assert.ok(
+        Math.abs(Number(record[4]) - rows[i].real) <= 0.005 + 1e-9 * Math.abs(rows[i].real),
+      );
+    });
+    // Off again: as printed.
+    await page.click("#real");
+    assert.strictEqual(await page.locator("#tables td.real").first().isVisible(), false);
+    const nominal = await page.evaluate(() => window.plannerPage.plot().data[1]);
+    assert.strictEqual(String(Math.round(nominal[0])), tables[0].rows[0].texts[2]);
     await page.context().close();
   });
 
@@ -1103,10 +1179,8 @@ describe("hostile input", () => {
     );
     assert.ok(heap < 300e6, `the heap holds ${heap} bytes`);
     const limits = await page.locator("#limits").innerText();
-    assert.match(
-      limits,
-      /more than 64 MB: Save session, print and the CSV hold only the latest 64 MB/,
-    );
+    assert.match(limits, /more than 64 MB: Save session and print hold only the latest 64 MB/);
+    assert.match(limits, /The CSV holds the latest tables that fit in/);
     assert.match(limits, /latest 20,000 lines/);
     assert.match(limits, /planner < answers\.txt > tables\.txt/);
     const session = await saved(page);

@@ -1,0 +1,109 @@
+// The answer field: the question the program asks, as it asked it (the
+// program's report of it: its prompt, its suggestion and what an answer
+// means), and the line a person sends it. It is a form field as people know
+// them: each new question selects its suggestion, so that typing replaces it
+// and Enter keeps it; the focus stays in the field after Send, on a phone
+// too; a second Enter or Send as a new question appears answers nothing. By
+// the field, a note says what became of what was sent.
+(function (planner) {
+  "use strict";
+
+  const { $ } = planner.dom;
+
+  // An Enter or Send this soon after a new question, with nothing typed since
+  // it appeared, is the second press of a double one, not an answer to it.
+  const SETTLE = 500; // ms
+
+  const field = {
+    question: null, // the report of the question asked, if any
+    askedAt: 0,
+    typed: false, // something was typed since the last send
+    pressed: false, // a click or tap is focusing the field
+    // Called with the text a person sends.
+    onSend: () => {},
+  };
+
+  // The program waits for the answer to `question` (its report, or null).
+  // What a person has typed since the last send stays as it is.
+  function ask(question) {
+    field.question = question;
+    $("answer-label").textContent = question ? question.prompt : "The program waits for a line";
+    $("answer-hint").textContent = question
+      ? question.hint + (question.limit ? "; at most " + question.limit : "")
+      : "";
+    const input = $("answer");
+    input.disabled = false;
+    $("send").disabled = false;
+    field.askedAt = performance.now();
+    if (field.typed && input.value !== "") return;
+    field.typed = false;
+    input.value = question ? question.suggestion : "";
+    if (document.activeElement === input) input.select();
+  }
+
+  function stopAsking(text) {
+    $("answer-label").textContent = text;
+    $("answer-hint").textContent = "";
+    const input = $("answer");
+    input.value = "";
+    input.disabled = true;
+    $("send").disabled = true;
+    field.typed = false;
+    field.question = null;
+    note("");
+  }
+
+  // What became of what was sent, said by the field.
+  function note(text) {
+    $("answer-note").textContent = text;
+  }
+
+  function send(event) {
+    event.preventDefault();
+    const input = $("answer");
+    // A Send pressed with the keyboard leaves the focus on it; the next
+    // answer is typed in the field.
+    if (document.activeElement !== input) input.focus();
+    if (input.disabled) return;
+    if (!field.typed && performance.now() - field.askedAt < SETTLE) {
+      note(
+        "That Enter came as the question appeared and was not sent. Press Enter again to send " +
+          (input.value === "" ? "an empty line." : input.value + "."),
+      );
+      return;
+    }
+    if (input.value.trim() === "") {
+      note("Nothing was sent: the field is empty, and the program still waits for this answer.");
+      return;
+    }
+    note("");
+    const text = input.value;
+    input.value = "";
+    field.typed = false;
+    field.onSend(text);
+  }
+
+  // Focus selects the field's text; when a click or a tap gave it, the
+  // release that follows would put the caret there instead, and is kept from
+  // doing so.
+  function setUp() {
+    const input = $("answer");
+    $("answer-form").addEventListener("submit", send);
+    input.addEventListener("focus", () => input.select());
+    input.addEventListener("mousedown", () => {
+      field.pressed = document.activeElement !== input;
+    });
+    input.addEventListener("mouseup", (event) => {
+      if (field.pressed) event.preventDefault();
+      field.pressed = false;
+    });
+    input.addEventListener("input", () => {
+      field.typed = true;
+      note("");
+    });
+    // Send keeps the focus in the field, on a phone too: no tap on it takes it.
+    $("send").addEventListener("mousedown", (event) => event.preventDefault());
+  }
+
+  planner.field = Object.assign(field, { ask, stopAsking, note, setUp });
+})(window.planner);

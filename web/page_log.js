@@ -1,0 +1,83 @@
+// What the program says, for a person who does not watch the terminal and
+// for a screen reader: the log (#log, role=log), one entry for what comes
+// together; the page's own word on the session (#state); and what the page no
+// longer keeps (#limits).
+//
+// A screen reader speaks a log's entries as they come, and of entries that
+// come within moments of each other Orca speaks only the last. So what the
+// program says up to its next question (a notice, a table's arrival, its
+// verdict) is held and becomes one entry with that question, the question
+// last; what no question follows is said after a moment. The program's word
+// on MODEL.DAT is an entry of its own.
+(function (planner) {
+  "use strict";
+
+  const { $ } = planner.dom;
+
+  const LOG_KEPT = 200; // entries of the log
+  const SAY_WITHIN = 300; // ms that what is held waits for a question
+
+  const held = { parts: [], timer: 0 };
+
+  // Holds `text`, of `kind` ("question", "notice", "note", "table",
+  // "verdict", "model"), for the next entry; a question ends the entry.
+  function say(kind, text) {
+    if (!text) return;
+    held.parts.push({ kind, text });
+    if (kind === "question") sayHeld();
+    else if (!held.timer) held.timer = setTimeout(sayHeld, SAY_WITHIN);
+  }
+
+  // `text` as an entry of its own.
+  function sayAlone(kind, text) {
+    sayHeld();
+    say(kind, text);
+    sayHeld();
+  }
+
+  // What is held, as one entry.
+  function sayHeld() {
+    clearTimeout(held.timer);
+    held.timer = 0;
+    const parts = held.parts;
+    held.parts = [];
+    if (parts.length === 0) return;
+    const log = $("log");
+    const entry = document.createElement("p");
+    parts.forEach(({ kind, text }, i) => {
+      const part = document.createElement("span");
+      part.className = kind;
+      part.textContent = text;
+      entry.append(i > 0 ? " " : "", part);
+    });
+    log.appendChild(entry);
+    while (log.childElementCount > LOG_KEPT) log.firstElementChild.remove();
+    log.scrollTop = log.scrollHeight;
+  }
+
+  function clear() {
+    clearTimeout(held.timer);
+    held.timer = 0;
+    held.parts = [];
+    $("log").textContent = "";
+    $("limits").textContent = "";
+    shown.clear();
+  }
+
+  function setState(text) {
+    $("state").textContent = text;
+  }
+
+  // What the page no longer keeps, once for each `name`.
+  const shown = new Set();
+  function limit(name, text) {
+    if (shown.has(name)) return;
+    shown.add(name);
+    const item = document.createElement("li");
+    item.textContent =
+      text + " To keep everything, run the program itself: planner < answers.txt > tables.txt";
+    $("limits").appendChild(item);
+  }
+
+  planner.log = { say, sayAlone, sayHeld, clear, setState, limit };
+})(window.planner);

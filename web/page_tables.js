@@ -1,0 +1,348 @@
+// The tables: each table the program printed, made from what the program
+// told the page of it (page_host.js), shown as an HTML table and kept for the
+// CSV. A row's cells are the program's texts for each of its values, one cell
+// a value even where the printed row runs two of them together. Each row also
+// holds its savings in the starting year's dollars: its savings divided by
+// how much prices have grown since the starting year, the product of the
+// program's yearly inflation factors up to it.
+(function (planner) {
+  "use strict";
+
+  const { $, count, countOf } = planner.dom;
+  const core = planner.core;
+
+  const ROWS_KEPT = 1000; // rows of a table kept for its HTML table
+  const POINTS_KEPT = 65536; // rows of a table kept as numbers, for the chart
+  const TABLES_SHOWN = 20; // the latest tables as HTML tables
+  const CSV_KEPT = 16 * 1024 * 1024; // characters of rows kept for the CSV
+  const NOTICES_KEPT = 50; // notices of one cycle kept with its table
+  const SUMMARIES_KEPT = 200; // tables the chart's summary speaks of
+
+  // The columns of a row by their place (as the program reports them).
+  const YEAR = 0;
+  const AGE = 1;
+  const SAVINGS = 2;
+  const YEARLY_SAVINGS = 5;
+  const INFLATION = 12; // after the twelve values, the year's factor
+
+  // A new table of `run`, begun by the program's summary: its number, the
+  // answers and questions of its cycle, and the summary.
+  function begin(run, summary) {
+    const table = {
+      number: run.tables.count + 1,
+      answers: run.cycle.answers.slice(),
+      questions: run.questions.slice(),
+      notices: run.cycle.notices.slice(0, NOTICES_KEPT),
+      summary,
+      columns: null,
+      rows: 0,
+      kept: [], // the first ROWS_KEPT rows: { texts, real }
+      first: null,
+      last: null,
+      index: 1, // how much prices have grown since the starting year
+      points: { age: [], savings: [], real: [] }, // null when the ages do not go up
+      broke: null, // the first row whose savings are below zero
+      stop: null, // the first row whose yearly savings are 0 after one that was not
+      verdict: null,
+      csv: { rows: [], reals: [], size: 0 },
+      caption: "",
+    };
+    run.tables.count = table.number;
+    run.tables.current = table;
+    run.cycle = { answers: [], notices: [] };
+    return table;
+  }
+
+  // The year a table starts from, as the program stored the answer.
+  const startYear = (table) => (table.answers[1] ? table.answers[1].valueText : "?");
+
+  function addRow(run, table, values, texts) {
+    table.index *= values[INFLATION];
+    const real = values[SAVINGS] / table.index;
+    const row = { texts, values, real };
+    const before = table.last;
+    table.rows++;
+    if (table.first === null) table.first = row;
+    table.last = row;
+    if (table.broke === null && values[SAVINGS] < 0) table.broke = row;
+    if (table.stop === null && before && values[YEARLY_SAVINGS] === 0) {
+      if (before.values[YEARLY_SAVINGS] !== 0) table.stop = row;
+    }
+    if (table.kept.length < ROWS_KEPT) table.kept.push({ texts, real });
+    const points = table.points;
+    if (points !== null && points.age.length < POINTS_KEPT) {
+      const age = values[AGE];
+      if (!Number.isFinite(age) || (points.age.length > 0 && age <= points.age.at(-1))) {
+        table.points = null; // no chart by age
+      } else {
+        points.age.push(age);
+        points.savings.push(values[SAVINGS]);
+        points.real.push(real);
+      }
+    }
+    // For the CSV: the texts, which hold no comma, quote or line end.
+    const line = texts.join(",");
+    table.csv.rows.push(line);
+    table.csv.reals.push(real);
+    table.csv.size += line.length + 9;
+    run.tables.csvSize += line.length + 9;
+  }
+
+  // The table has its verdict: it is complete. What the CSV keeps of it is
+  // made compact: its rows as one text, their savings in the starting year's
+  // dollars, the answers as their cells.
+  function finish(run, table, verdict) {
+    table.verdict = verdict;
+    table.caption = core.captionOf(table);
+    table.csv.text = table.csv.rows.join("\n");
+    table.csv.rows = null;
+    table.csv.reals = Float64Array.from(table.csv.reals);
+    table.csv.answers = table.answers
+      .slice(1)
+      .map((answer) => (answer ? core.singleText(answer.value) : ""))
+      .join(",");
+    run.tables.current = null;
+    run.tables.done++;
+    run.tables.recent.push(table);
+    if (run.tables.recent.length > TABLES_SHOWN) {
+      // Shown no more, drawn no more: only what the CSV and the summary need.
+      const gone = run.tables.recent.shift();
+      gone.kept = gone.points = gone.answers = gone.questions = null;
+    }
+    // What the chart's summary says of it, for the latest SUMMARIES_KEPT.
+    run.tables.summaries.push({
+      number: table.number,
+      year: startYear(table),
+      last: table.last,
+      broke: table.broke,
+    });
+    if (run.tables.summaries.length > SUMMARIES_KEPT) run.tables.summaries.shift();
+    run.tables.csv.push(table);
+    // The CSV keeps the latest tables that fit, the latest one always.
+    while (run.tables.csvSize > CSV_KEPT && run.tables.csv.length > 1) {
+      const gone = run.tables.csv.shift();
+      run.tables.csvSize -= gone.csv.size;
+      run.tables.csvDropped = gone.number;
+      gone.csv = null;
+    }
+  }
+
+  function newTables() {
+    return {
+      count: 0, // tables begun
+      done: 0, // tables with their verdicts
+      current: null, // the one under way
+      recent: [], // the latest TABLES_SHOWN
+      shown: 0, // HTML tables on the page
+      summaries: [], // of the latest SUMMARIES_KEPT, for the chart's summary
+      csv: [], // the tables the CSV holds
+      csvSize: 0,
+      csvDropped: 0, // the last table the CSV no longer holds
+    };
+  }
+
+  // ---- The HTML tables -----------------------------------------------------------
+
+  function cell(tag, text, className) {
+    const element = document.createElement(tag);
+    element.textContent = text;
+    if (className) element.className = className;
+    return element;
+  }
+
+  // A column's header: the program's printed heading on the screen, its name
+  // in words for a screen reader.
+  function heading(shown, words, meaning, className) {
+    const th = document.createElement("th");
+    th.scope = "col";
+    th.title = meaning;
+    if (className) th.className = className;
+    const printed = cell("span", shown);
+    printed.setAttribute("aria-hidden", "true");
+    th.append(printed, cell("span", words, "sr-only"));
+    return th;
+  }
+
+  function block(table) {
+    const id = "table-" + table.number;
+    const section = document.createElement("section");
+    section.className = "table-block";
+    section.setAttribute("aria-labelledby", id + "-title");
+    const title = cell("h3", "Table " + table.number);
+    title.id = id + "-title";
+    section.appendChild(title);
+    if (table.notices.length > 0) {
+      const list = document.createElement("ul");
+      list.className = "printed";
+      for (const notice of table.notices) list.appendChild(cell("li", notice));
+      section.appendChild(list);
+    }
+    // The table scrolls sideways in its own box; the year and the age stay.
+    const scroll = document.createElement("div");
+    scroll.className = "table-scroll";
+    scroll.tabIndex = 0;
+    const html = document.createElement("table");
+    html.appendChild(cell("caption", table.caption));
+    const columns = table.columns;
+    const year = startYear(table);
+    const head = document.createElement("tr");
+    for (let i = 0; i < 12; i++) {
+      head.appendChild(
+        heading(columns.headings[i], columns.names[i], columns.meanings[i], i < 2 ? "key" : ""),
+      );
+      if (i === SAVINGS) {
+        const words = "savings in " + year + " dollars";
+        head.appendChild(
+          heading(
+            "in " + year + " $",
+            words,
+            "what the savings would buy at " + year + " prices",
+            "real",
+          ),
+        );
+      }
+    }
+    const thead = document.createElement("thead");
+    thead.appendChild(head);
+    html.appendChild(thead);
+    const body = document.createElement("tbody");
+    for (const row of table.kept) {
+      const tr = document.createElement("tr");
+      row.texts.forEach((text, i) => {
+        const th = i < 2;
+        const element = cell(th ? "th" : "td", text, th ? "key" : "");
+        if (th) element.scope = "row";
+        tr.appendChild(element);
+        if (i === SAVINGS) tr.appendChild(cell("td", String(Math.round(row.real)), "real"));
+      });
+      body.appendChild(tr);
+    }
+    html.appendChild(body);
+    scroll.appendChild(html);
+    section.appendChild(scroll);
+    const note = (text) => section.appendChild(cell("p", text, "note"));
+    if (table.rows === 0) note("The program printed no rows.");
+    if (table.rows > table.kept.length) {
+      note(
+        "Rows " +
+          count(table.kept.length + 1) +
+          " to " +
+          count(table.rows) +
+          " are not shown here; the CSV, Save session and the terminal have them. The last row: " +
+          table.last.texts.join(" "),
+      );
+    }
+    const verdict = flatLines(table.verdict.text);
+    for (const line of verdict) section.appendChild(cell("p", line, "verdict"));
+    return section;
+  }
+
+  const flatLines = (text) =>
+    text
+      .split("\n")
+      .map((line) => line.trim())
+      .filter((line) => line !== "");
+
+  // Adds the tables of `fresh` (numbers) to the page, the oldest going
+  // beyond the bound.
+  function show(run, fresh) {
+    const area = $("tables");
+    if (fresh.size > 0 && run.tables.shown === 0) area.textContent = "";
+    for (const table of run.tables.recent) {
+      if (!fresh.has(table.number)) continue;
+      area.appendChild(block(table));
+      run.tables.shown++;
+    }
+    while (run.tables.shown > TABLES_SHOWN) {
+      area.firstElementChild.remove();
+      run.tables.shown--;
+    }
+    const first = run.tables.done - run.tables.shown;
+    if (first > 0) {
+      const note = $("tables-dropped");
+      note.hidden = false;
+      note.textContent =
+        (first === 1 ? "Table 1 is" : "Tables 1 to " + count(first) + " are") +
+        " no longer shown here: the page shows the latest " +
+        TABLES_SHOWN +
+        " tables. The CSV and Save session have them.";
+    }
+  }
+
+  // "What the columns mean", from the program's words for its columns,
+  // once they are known.
+  function describeColumns(columns) {
+    const list = $("columns");
+    if (list.childElementCount > 0) return;
+    columns.headings.forEach((shown, i) => {
+      list.append(cell("dt", shown), cell("dd", columns.names[i] + ": " + columns.meanings[i]));
+    });
+  }
+
+  function clear() {
+    $("tables").innerHTML =
+      '<p class="empty">Each table appears here as the program prints it.</p>';
+    $("tables-dropped").hidden = true;
+  }
+
+  // What the log says of a finished table.
+  function arrival(table) {
+    const span = table.first
+      ? ", " + table.first.texts[YEAR] + " to " + table.last.texts[YEAR]
+      : "";
+    return (
+      "Table " + table.number + " is ready: " + countOf(table.rows, "row", "rows") + span + "."
+    );
+  }
+
+  // ---- The CSV -------------------------------------------------------------------------
+
+  // The CSV of the tables kept: a header of words, then a record a row: the
+  // table's number, each value as printed, with `real` the savings in the
+  // starting year's dollars, and the answers that made the table.
+  function csv(run, real) {
+    const tables = run ? run.tables.csv : [];
+    const sample = tables[0];
+    const names = sample && sample.columns ? sample.columns.names : [];
+    const questions = run ? run.questions.slice(1) : [];
+    const header = ["table"]
+      .concat(names.slice(0, SAVINGS + 1))
+      .concat(real ? ["savings in starting-year dollars"] : [])
+      .concat(names.slice(SAVINGS + 1))
+      .concat(questions.map((question) => "answer: " + (question ? question.name : "")));
+    const parts = [core.csvRecord(header)];
+    for (const table of tables) {
+      const { text, reals, answers } = table.csv;
+      const rows = text === "" ? [] : text.split("\n");
+      for (let i = 0; i < rows.length; i++) {
+        let line = rows[i];
+        if (real) {
+          const comma = nthComma(line, SAVINGS + 1);
+          line = line.slice(0, comma) + "," + reals[i].toFixed(2) + line.slice(comma);
+        }
+        parts.push(table.number + "," + line + "," + answers + "\r\n");
+      }
+    }
+    return parts;
+  }
+
+  const nthComma = (text, n) => {
+    let at = -1;
+    for (let i = 0; i < n; i++) at = text.indexOf(",", at + 1);
+    return at;
+  };
+
+  planner.tables = {
+    CSV_KEPT,
+    newTables,
+    begin,
+    addRow,
+    finish,
+    show,
+    clear,
+    arrival,
+    describeColumns,
+    csv,
+    startYear,
+  };
+})(window.planner);

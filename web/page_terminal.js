@@ -1,0 +1,155 @@
+// The terminal (xterm.js) and the one queue through which everything it shows
+// reaches it: the program's output and the echo of what is typed. The queue
+// is handed over a piece at a time, as the terminal takes it; whatever would
+// scroll out of the scrollback before it is seen is left out, and said.
+(function (planner) {
+  "use strict";
+
+  const { $, count } = planner.dom;
+
+  const COLUMNS = 80;
+  const SCROLLBACK = 20000; // lines the terminal keeps
+  const BACKLOG = 256 * 1024; // characters queued before an answers file waits
+  const TRIM = 4 * 1024 * 1024; // a longer queue is cut to what the scrollback keeps
+  const PIECE = 64 * 1024; // characters handed to the terminal at a time
+
+  const terminal = {
+    term: null, // the terminal, once made
+    items: [],
+    size: 0, // characters queued
+    busy: false, // the terminal is taking a piece
+    generation: 0, // a reset forgets the pieces under way
+    // Called when the queue is empty and the terminal has taken everything.
+    onIdle: () => {},
+    // Called when lines are left out, with a sentence saying so.
+    onTrimmed: () => {},
+  };
+
+  function reset() {
+    terminal.items = [];
+    terminal.size = 0;
+    terminal.busy = false;
+    terminal.generation++;
+    if (terminal.term) terminal.term.reset();
+  }
+
+  // Queues text for the terminal; `lines` says it ends its lines with LF only.
+  function write(text, lines) {
+    if (!text) return;
+    const item = lines ? text.replace(/\n/g, "\r\n") : text;
+    terminal.items.push(item);
+    terminal.size += item.length;
+    if (terminal.size > TRIM) trim();
+    pump();
+  }
+
+  // What would scroll out of the scrollback before it is seen is not handed
+  // to the terminal at all: the terminal says how many lines it leaves out.
+  function trim() {
+    const text = terminal.items.join("");
+    const room = SCROLLBACK + (terminal.term ? terminal.term.rows : 0);
+    let rows = 0;
+    let at = text.length;
+    while (at > 0 && rows <= room) {
+      const start = text.lastIndexOf("\n", at - 2) + 1;
+      rows += Math.max(1, Math.ceil((at - start - 2) / COLUMNS));
+      at = start;
+    }
+    if (at === 0) {
+      terminal.items = [text];
+      return;
+    }
+    let left = 0;
+    for (let i = text.indexOf("\n"); i >= 0 && i < at; i = text.indexOf("\n", i + 1)) left++;
+    const notice =
+      "\x1b[33m[" +
+      count(left) +
+      " lines are left out here: the terminal keeps its latest " +
+      count(SCROLLBACK) +
+      " lines. The tables, the CSV and Save session keep more.]\x1b[0m\r\n";
+    terminal.items = [notice + text.slice(at)];
+    terminal.size = terminal.items[0].length;
+    terminal.onTrimmed("The terminal keeps its latest " + count(SCROLLBACK) + " lines.");
+  }
+
+  function pump() {
+    if (terminal.busy || !terminal.term) return; // held until the terminal is made
+    if (terminal.items.length === 0) {
+      terminal.onIdle();
+      return;
+    }
+    let piece = terminal.items.shift();
+    while (terminal.items.length > 0 && piece.length + terminal.items[0].length <= PIECE) {
+      piece += terminal.items.shift();
+    }
+    if (piece.length > PIECE) {
+      terminal.items.unshift(piece.slice(PIECE));
+      piece = piece.slice(0, PIECE);
+    }
+    terminal.size -= piece.length;
+    terminal.busy = true;
+    const generation = terminal.generation;
+    terminal.term.write(piece, () => {
+      if (generation !== terminal.generation) return;
+      terminal.busy = false;
+      pump();
+    });
+  }
+
+  // Whether the program may be given more input: the terminal has taken what
+  // it wrote (for an answers file, when little is left for it), so that
+  // nothing piles up.
+  function ready(fromFile) {
+    if (fromFile) return terminal.size < BACKLOG;
+    return !terminal.busy && terminal.items.length === 0;
+  }
+
+  // The terminal as high as the window lets it be, 80 columns wide; its box
+  // grows with it, so that its last row is always inside.
+  function fitRows() {
+    const term = terminal.term;
+    const screen = term && term.element && term.element.querySelector(".xterm-screen");
+    if (!screen || $("panel-terminal").hidden) return;
+    const cell = screen.getBoundingClientRect().height / term.rows;
+    if (!(cell > 0)) return;
+    const top = $("terminal-box").getBoundingClientRect().top + window.scrollY;
+    const room = window.innerHeight - Math.min(top, window.innerHeight * 0.4) - 32;
+    const rows = Math.max(10, Math.floor(room / cell));
+    if (rows !== term.rows) term.resize(COLUMNS, rows);
+  }
+
+  // Makes the terminal; what was queued so far is then shown. `onData` gets
+  // what is typed or pasted in it. Tab and Shift+Tab are kept from it, so
+  // that they move the focus on.
+  function make(onData) {
+    planner.dom.loadLibrary("xterm");
+    const term = new Terminal({
+      cols: COLUMNS,
+      rows: 30,
+      scrollback: SCROLLBACK,
+      convertEol: false,
+      fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Menlo, Consolas, monospace',
+      fontSize: 14,
+      minimumContrastRatio: 4.5,
+      theme: { background: "#10131a", foreground: "#e6e6e6", cursor: "#f0c674" },
+      // The program's output holds no links; whatever looks like one opens nothing.
+      linkHandler: { activate() {}, allowNonHttpProtocols: false },
+    });
+    term.attachCustomKeyEventHandler((event) => event.key !== "Tab");
+    term.onData(onData);
+    term.onBinary(onData);
+    term.open($("terminal"));
+    terminal.term = term;
+    pump();
+  }
+
+  // Every line the terminal holds, as text.
+  function lines() {
+    const buffer = terminal.term.buffer.active;
+    const all = [];
+    for (let i = 0; i < buffer.length; i++) all.push(buffer.getLine(i).translateToString(true));
+    return all;
+  }
+
+  planner.terminal = Object.assign(terminal, { reset, write, pump, ready, fitRows, make, lines });
+})(window.planner);

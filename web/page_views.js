@@ -1,0 +1,79 @@
+// The views of the session, the tables, the chart and the terminal: side by
+// side where they fit (the terminal on the left, the others as tabs), as tabs
+// where they do not, Tables first. The tabs move with the arrow keys.
+(function (planner) {
+  "use strict";
+
+  const { $ } = planner.dom;
+
+  const WIDE = "(min-width: 1180px)"; // the terminal and the other views side by side
+
+  const views = {
+    wide: false,
+    selected: null, // the selected view
+    // Called when the chart is shown and has to be drawn.
+    onChart: () => {},
+  };
+
+  const VIEWS = ["tables", "chart", "terminal"];
+
+  function layout() {
+    const wide = matchMedia(WIDE).matches;
+    views.wide = wide;
+    const area = $("views");
+    const panel = $("panel-terminal");
+    area.classList.toggle("wide", wide);
+    $("tab-terminal").hidden = wide;
+    if (wide) {
+      panel.setAttribute("role", "region");
+      panel.setAttribute("aria-label", "Terminal");
+      panel.removeAttribute("aria-labelledby");
+      if (area.firstElementChild !== panel) area.insertBefore(panel, area.firstElementChild);
+      if (views.selected === null || views.selected === "terminal") views.selected = "chart";
+    } else {
+      panel.setAttribute("role", "tabpanel");
+      panel.removeAttribute("aria-label");
+      panel.setAttribute("aria-labelledby", "tab-terminal");
+      if (area.lastElementChild !== panel) area.appendChild(panel);
+      if (views.selected === null) views.selected = "tables";
+    }
+    select(views.selected);
+  }
+
+  function select(name, focus) {
+    views.selected = name;
+    for (const view of VIEWS) {
+      const tab = $("tab-" + view);
+      const chosen = view === name;
+      tab.setAttribute("aria-selected", String(chosen));
+      tab.tabIndex = chosen ? 0 : -1;
+      $("panel-" + view).hidden = !chosen && !(view === "terminal" && views.wide);
+    }
+    if (focus) $("tab-" + name).focus();
+    planner.terminal.fitRows();
+    if (name === "chart" && planner.chart.dirty) views.onChart();
+  }
+
+  function tabKeys(event) {
+    const shown = VIEWS.filter((view) => !$("tab-" + view).hidden);
+    const at = shown.indexOf(views.selected);
+    const next = {
+      ArrowRight: shown[(at + 1) % shown.length],
+      ArrowLeft: shown[(at + shown.length - 1) % shown.length],
+      Home: shown[0],
+      End: shown[shown.length - 1],
+    }[event.key];
+    if (!next) return;
+    event.preventDefault();
+    select(next, true);
+  }
+
+  function setUp() {
+    layout();
+    matchMedia(WIDE).addEventListener("change", layout);
+    $("tabs").addEventListener("keydown", tabKeys);
+    for (const view of VIEWS) $("tab-" + view).addEventListener("click", () => select(view));
+  }
+
+  planner.views = Object.assign(views, { setUp, select });
+})(window.planner);
