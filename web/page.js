@@ -16,6 +16,8 @@
   const { core, terminal, log, field, tables, chart, files } = planner;
 
   const RENDER_DELAY = 100; // ms within which new tables are drawn together
+  const FILE_RENDER_DELAY = 1000; // the same, for an answers file
+  const SHOWN_WHILE_RUNNING = 100; // lines of an answers file's output shown as it runs
   const { OUTPUT_KEPT, TEXT, KeptOutput } = planner.output;
 
   const session = {
@@ -81,8 +83,15 @@
           " MB of it.",
       );
     }
-    terminal.write(core.printable(TEXT.decode(bytes)), true);
+    if (run.tail) {
+      run.tail.add(bytes);
+      schedule(run);
+    } else {
+      terminal.write(shown(bytes), true);
+    }
   }
+
+  const shown = (bytes) => core.printable(TEXT.decode(bytes));
 
   function tableDone(run, table) {
     if (run.mode === "terminal") {
@@ -94,9 +103,7 @@
         "csv",
         "The CSV holds the latest tables that fit in " +
           megabytes(tables.CSV_KEPT) +
-          " MB: tables 1 to " +
-          count(run.tables.csvDropped) +
-          " are no longer in it.",
+          " MB: the earlier ones are no longer in it.",
       );
     }
     run.fresh.push(table.number);
@@ -109,18 +116,25 @@
 
   // ---- The views of the tables ----------------------------------------------
 
+  // The page draws new tables together: those that come within a moment of
+  // each other, and of an answers file those of a second, with the latest
+  // lines of its output in the terminal.
   function schedule(run) {
     if (run.scheduled) return;
     run.scheduled = true;
-    setTimeout(() => {
-      run.scheduled = false;
-      if (session.run === run) render(run);
-    }, RENDER_DELAY);
+    setTimeout(
+      () => {
+        run.scheduled = false;
+        if (session.run === run) render(run);
+      },
+      run.mode === "file" ? FILE_RENDER_DELAY : RENDER_DELAY,
+    );
   }
 
   // Adds what has come since the last time: new tables, their summaries, one
   // new drawing of the chart.
   function render(run) {
+    if (run.tail) run.tail.show(run.alive ? SHOWN_WHILE_RUNNING : terminal.SCROLLBACK);
     const fresh = new Set(run.fresh);
     run.fresh = [];
     run.rendered = run.tables.done;
@@ -235,6 +249,7 @@
       scheduled: false,
       slice: performance.now(),
       file: file ? files.answersFile(file) : null,
+      tail: file ? new terminal.Tail(shown) : null, // an answers file's output, for the terminal
       model: session.model,
     };
     // Settled once the program has written, or ended: its first pause is
@@ -395,7 +410,7 @@
         ? session.run.tables.recent.map((t) => ({
             number: t.number,
             rows: t.rows,
-            caption: t.caption,
+            caption: core.captionOf(t),
           }))
         : [],
     series: () => (chart.plot ? chart.plot.series.slice(1).map((s) => s.label) : []),

@@ -144,6 +144,11 @@
     return String(value);
   }
 
+  // An answer's value as the program stored it, in its own words where it
+  // gave them (as the prompt shows the value), else as the shortest decimal.
+  const shownValue = (answer) =>
+    answer.valueText !== undefined ? answer.valueText : singleText(answer.value);
+
   // ---- What became of a typed line --------------------------------------------
 
   const quoted = (text) => "'" + text + "'";
@@ -232,7 +237,7 @@
     const differing = [];
     const first = tables[0] ? tables[0].answers : [];
     for (let number = 1; number < first.length; number++) {
-      const shown = (table) => (table.answers[number] ? table.answers[number].valueText : "");
+      const shown = (table) => (table.answers[number] ? shownValue(table.answers[number]) : "");
       if (tables.some((table) => shown(table) !== shown(tables[0]))) differing.push(number);
     }
     return tables.map((table) => {
@@ -242,7 +247,7 @@
         return (
           (question ? question.name : "question " + number) +
           " " +
-          (answer ? answer.valueText : "none")
+          (answer ? shownValue(answer) : "none")
         );
       });
       return "table " + table.number + (parts.length ? ": " + parts.join(", ") : "");
@@ -264,6 +269,7 @@
     InputFilter,
     printable,
     singleText,
+    shownValue,
     answerNote,
     captionOf,
     namesOf,

@@ -14,7 +14,12 @@
 
   const { $, count, countOf } = planner.dom;
 
-  const FILE_READ = 64; // bytes of an answers file one read takes at most
+  // Bytes of an answers file one read takes: from a line, as long as the
+  // program prints little for what it is given, up to as much as it asks
+  // for; a read after which it printed much is one line again, so that no
+  // read keeps the page from drawing for long.
+  const FILE_READ_LEAST = 64;
+  const PRINTED_LITTLE = 256 * 1024; // bytes printed for a read
   const FILE_BLOCK = 1 << 20; // bytes of an answers file read from the disk at a time
   const RUN_SLICE = 50; // ms the program runs an answers file before the page draws
   const MODEL_KEY = "planner.model"; // local storage: what the program read of MODEL.DAT
@@ -35,6 +40,8 @@
       blockAt: 0,
       loading: false,
       failed: null, // { at, why } when the disk would not give it
+      read: FILE_READ_LEAST, // bytes the next read takes at most
+      written: 0, // the program's output when it was last given some
     };
   }
 
@@ -70,15 +77,19 @@
     }
     const { size, resolve } = run.waiting;
     run.waiting = null;
+    const printed = run.output.written - file.written;
+    file.written = run.output.written;
+    file.read = printed < PRINTED_LITTLE ? Math.min(size, file.read * 2) : FILE_READ_LEAST;
     const start = file.at - file.blockAt;
-    const rest = file.block.subarray(start, start + Math.min(size, FILE_READ));
-    const lf = rest.indexOf(10);
+    const rest = file.block.subarray(start, start + file.read);
+    // Whole lines where there are some: the last line end in what it takes.
+    const lf = file.read === FILE_READ_LEAST ? rest.indexOf(10) : rest.lastIndexOf(10);
     const chunk = rest.slice(0, lf < 0 ? rest.length : lf + 1);
     file.at += chunk.length;
     given(run, chunk);
-    progress(file.size ? file.at / file.size : 1);
     if (performance.now() - run.slice > RUN_SLICE) {
       // Let the page draw what has come, then go on.
+      progress(file.size ? file.at / file.size : 1);
       setTimeout(() => {
         run.slice = performance.now();
         resolve(chunk);

@@ -9,9 +9,13 @@
 //   error(line)     a line of diagnostic, shown in the terminal;
 //   open(name)      its MODEL.DAT, read as the program asks (page_files.js);
 //   modelfile(r)    what it found in it and how many bytes it read;
-//   question(r), answer(r), summary(r), table(r), row(values, texts),
-//   verdict(r)      what it asked, read and printed, which the page shows
-//                   (the field, the log, the tables, the CSV, the chart).
+//   question(number, texts), answer(fields, texts), summary(r), table(r),
+//   rows(values, texts), verdict(r)
+//                   what it asked, read and printed, which the page shows
+//                   (the field, the log, the tables, the CSV, the chart):
+//                   a question's and an answer's texts when the page calls
+//                   texts() as it is told, the columns once, the rows a
+//                   batch at a time with their texts as bytes.
 //
 // How a typed line gets to the program: a key in the terminal, or the answer
 // field's Send, goes through the input filter (page_core.js) to xterm-pty's
@@ -96,23 +100,33 @@
         planner.files.modelRead(run.model, report);
         session.modelSaid(run, report);
       }),
-      question: live((report) => {
-        run.questions[report.number] = report;
-        run.question = report;
+      // A person answering needs each question as it is; an answers file
+      // only what each asks for, once.
+      question: live((number, texts) => {
+        if (run.mode === "terminal" || !run.questions[number]) {
+          run.questions[number] = texts();
+          run.question = run.questions[number];
+        }
       }),
-      answer: live((report) => {
+      // Of an answers file, the texts of an answer only where it had a notice:
+      // its value says what it stored.
+      answer: live((fields, texts) => {
+        const report =
+          run.mode === "terminal" || fields.noticed ? Object.assign(fields, texts()) : fields;
         run.cycle.answers[report.number] = report;
         if (report.notice) run.cycle.notices.push(report.notice.replace(/\s+/g, " ").trim());
         if (run.line) run.line.answers.push(report);
         session.answered(run, report);
       }),
       summary: live((report) => tables.begin(run, report)),
+      // Told once: the columns are the program's constants.
       table: live((report) => {
         tables.describeColumns(report);
+        run.columns = report;
         if (run.tables.current) run.tables.current.columns = report;
       }),
-      row: live((values, texts) => {
-        if (run.tables.current) tables.addRow(run, run.tables.current, values, texts);
+      rows: live((values, texts) => {
+        if (run.tables.current) tables.addRows(run, run.tables.current, values, texts);
       }),
       verdict: live((report) => {
         const table = run.tables.current;

@@ -24,6 +24,7 @@
   const SAVINGS = 2;
   const YEARLY_SAVINGS = 5;
   const INFLATION = 12; // after the twelve values, the year's factor
+  const COLUMNS = 13; // values of a row as reported
 
   // A new table of `run`, begun by the program's summary: its number, the
   // answers and questions of its cycle, and the summary.
@@ -34,18 +35,20 @@
       questions: run.questions.slice(),
       notices: run.cycle.notices.slice(0, NOTICES_KEPT),
       summary,
-      columns: null,
+      columns: run.columns,
       rows: 0,
-      kept: [], // the first ROWS_KEPT rows: { texts, real }
-      first: null,
+      // The rows as the program reported them, a batch at a time: their
+      // texts, a line a row with a tab between its fields; their values,
+      // COLUMNS a row; and their savings in the starting year's dollars.
+      batches: [],
+      first: null, // these rows as { texts, values, real }
       last: null,
       index: 1, // how much prices have grown since the starting year
       points: { age: [], savings: [], real: [] }, // null when the ages do not go up
       broke: null, // the first row whose savings are below zero
       stop: null, // the first row whose yearly savings are 0 after one that was not
       verdict: null,
-      csv: { rows: [], reals: [], size: 0 },
-      caption: "",
+      csv: { size: 0 },
     };
     run.tables.count = table.number;
     run.tables.current = table;
@@ -54,38 +57,91 @@
   }
 
   // The year a table starts from, as the program stored the answer.
-  const startYear = (table) => (table.answers[1] ? table.answers[1].valueText : "?");
+  const startYear = (table) => (table.answers[1] ? core.shownValue(table.answers[1]) : "?");
 
-  function addRow(run, table, values, texts) {
-    table.index *= values[INFLATION];
-    const real = values[SAVINGS] / table.index;
-    const row = { texts, values, real };
-    const before = table.last;
-    table.rows++;
-    if (table.first === null) table.first = row;
-    table.last = row;
-    if (table.broke === null && values[SAVINGS] < 0) table.broke = row;
-    if (table.stop === null && before && values[YEARLY_SAVINGS] === 0) {
-      if (before.values[YEARLY_SAVINGS] !== 0) table.stop = row;
-    }
-    if (table.kept.length < ROWS_KEPT) table.kept.push({ texts, real });
+  const ASCII = new TextDecoder("latin1");
+  const LF = 10;
+
+  // Row `i` of a batch, as an object whose texts are decoded when asked for:
+  // most tables of an answers file are never shown.
+  function rowOf(batch, i) {
+    let texts = null;
+    return {
+      values: batch.values.subarray(i * COLUMNS, (i + 1) * COLUMNS),
+      real: batch.reals[i],
+      get texts() {
+        if (texts === null) {
+          const bytes = batch.texts;
+          let start = 0;
+          if (i === batch.count - 1) {
+            start = bytes.lastIndexOf(LF) + 1;
+          } else {
+            for (let n = 0; n < i; n++) start = bytes.indexOf(LF, start) + 1;
+          }
+          const end = bytes.indexOf(LF, start);
+          texts = ASCII.decode(bytes.subarray(start, end < 0 ? bytes.length : end)).split("\t");
+        }
+        return texts;
+      },
+    };
+  }
+
+  // The texts of a batch's rows, a line a row.
+  const linesOf = (batch) => ASCII.decode(batch.texts).split("\n");
+
+  // A batch of rows: `values` (COLUMNS a row) and `texts` (bytes), as the
+  // program reports them (page_host.js).
+  function addRows(run, table, values, texts) {
+    const count = values.length / COLUMNS;
+    const reals = new Float64Array(count);
+    const batch = { texts, values, reals, count };
     const points = table.points;
-    if (points !== null && points.age.length < POINTS_KEPT) {
-      const age = values[AGE];
-      if (!Number.isFinite(age) || (points.age.length > 0 && age <= points.age.at(-1))) {
-        table.points = null; // no chart by age
-      } else {
-        points.age.push(age);
-        points.savings.push(values[SAVINGS]);
-        points.real.push(real);
+    let yearly = table.last ? table.last.values[YEARLY_SAVINGS] : null;
+    for (let i = 0; i < count; i++) {
+      const at = i * COLUMNS;
+      table.index *= values[at + INFLATION];
+      const savings = values[at + SAVINGS];
+      const real = savings / table.index;
+      reals[i] = real;
+      if (table.broke === null && savings < 0) table.broke = i;
+      const now = values[at + YEARLY_SAVINGS];
+      if (table.stop === null && yearly !== null && yearly !== 0 && now === 0) table.stop = i;
+      yearly = now;
+      if (points !== null && points.age.length < POINTS_KEPT) {
+        const age = values[at + AGE];
+        if (!Number.isFinite(age) || (points.age.length > 0 && age <= points.age.at(-1))) {
+          table.points = null; // no chart by age
+        } else {
+          points.age.push(age);
+          points.savings.push(savings);
+          points.real.push(real);
+        }
       }
     }
-    // For the CSV: the texts, which hold no comma, quote or line end.
-    const line = texts.join(",");
-    table.csv.rows.push(line);
-    table.csv.reals.push(real);
-    table.csv.size += line.length + 9;
-    run.tables.csvSize += line.length + 9;
+    // The rows that stand for the table, as objects: its first, its last,
+    // where the money ran out and where the savings stopped.
+    if (typeof table.broke === "number") table.broke = rowOf(batch, table.broke);
+    if (typeof table.stop === "number") table.stop = rowOf(batch, table.stop);
+    if (table.first === null) table.first = rowOf(batch, 0);
+    table.last = rowOf(batch, count - 1);
+    table.rows += count;
+    table.batches.push(batch);
+    table.csv.size += texts.length + 9 * count;
+    run.tables.csvSize += texts.length + 9 * count;
+  }
+
+  // The first `most` rows of `table`, each as its texts and its savings in
+  // the starting year's dollars.
+  function rowsOf(table, most) {
+    const rows = [];
+    for (const batch of table.batches) {
+      const lines = linesOf(batch);
+      for (let i = 0; i < batch.count && rows.length < most; i++) {
+        rows.push({ texts: lines[i].split("\t"), real: batch.reals[i] });
+      }
+      if (rows.length >= most) break;
+    }
+    return rows;
   }
 
   // The table has its verdict: it is complete. What the CSV keeps of it is
@@ -93,21 +149,18 @@
   // dollars, the answers as their cells.
   function finish(run, table, verdict) {
     table.verdict = verdict;
-    table.caption = core.captionOf(table);
-    table.csv.text = table.csv.rows.join("\n");
-    table.csv.rows = null;
-    table.csv.reals = Float64Array.from(table.csv.reals);
-    table.csv.answers = table.answers
-      .slice(1)
-      .map((answer) => (answer ? core.singleText(answer.value) : ""))
-      .join(",");
+    const answers = new Float64Array(table.answers.length - 1);
+    for (let i = 1; i < table.answers.length; i++) {
+      answers[i - 1] = table.answers[i] ? table.answers[i].value : NaN;
+    }
+    table.csv.answers = answers;
     run.tables.current = null;
     run.tables.done++;
     run.tables.recent.push(table);
     if (run.tables.recent.length > TABLES_SHOWN) {
       // Shown no more, drawn no more: only what the CSV and the summary need.
       const gone = run.tables.recent.shift();
-      gone.kept = gone.points = gone.answers = gone.questions = null;
+      gone.points = gone.answers = gone.questions = null;
     }
     // What the chart's summary says of it, for the latest SUMMARIES_KEPT.
     run.tables.summaries.push({
@@ -124,6 +177,7 @@
       run.tables.csvSize -= gone.csv.size;
       run.tables.csvDropped = gone.number;
       gone.csv = null;
+      gone.batches = [];
     }
   }
 
@@ -182,7 +236,7 @@
     scroll.className = "table-scroll";
     scroll.tabIndex = 0;
     const html = document.createElement("table");
-    html.appendChild(cell("caption", table.caption));
+    html.appendChild(cell("caption", core.captionOf(table)));
     const columns = table.columns;
     const year = startYear(table);
     const head = document.createElement("tr");
@@ -206,7 +260,8 @@
     thead.appendChild(head);
     html.appendChild(thead);
     const body = document.createElement("tbody");
-    for (const row of table.kept) {
+    const kept = rowsOf(table, ROWS_KEPT);
+    for (const row of kept) {
       const tr = document.createElement("tr");
       row.texts.forEach((text, i) => {
         const th = i < 2;
@@ -222,10 +277,10 @@
     section.appendChild(scroll);
     const note = (text) => section.appendChild(cell("p", text, "note"));
     if (table.rows === 0) note("The program printed no rows.");
-    if (table.rows > table.kept.length) {
+    if (table.rows > kept.length) {
       note(
         "Rows " +
-          count(table.kept.length + 1) +
+          count(kept.length + 1) +
           " to " +
           count(table.rows) +
           " are not shown here; the CSV, Save session and the terminal have them. The last row: " +
@@ -248,7 +303,8 @@
   function show(run, fresh) {
     const area = $("tables");
     if (fresh.size > 0 && run.tables.shown === 0) area.textContent = "";
-    for (const table of run.tables.recent) {
+    // Only what stays: of many new tables, the latest TABLES_SHOWN.
+    for (const table of run.tables.recent.slice(-TABLES_SHOWN)) {
       if (!fresh.has(table.number)) continue;
       area.appendChild(block(table));
       run.tables.shown++;
@@ -312,15 +368,20 @@
       .concat(questions.map((question) => "answer: " + (question ? question.name : "")));
     const parts = [core.csvRecord(header)];
     for (const table of tables) {
-      const { text, reals, answers } = table.csv;
-      const rows = text === "" ? [] : text.split("\n");
-      for (let i = 0; i < rows.length; i++) {
-        let line = rows[i];
-        if (real) {
-          const comma = nthComma(line, SAVINGS + 1);
-          line = line.slice(0, comma) + "," + reals[i].toFixed(2) + line.slice(comma);
+      const answers = Array.from(table.csv.answers, (value) =>
+        Number.isNaN(value) ? "" : core.singleText(value),
+      ).join(",");
+      for (const batch of table.batches) {
+        // The texts hold no comma, quote or line end: their tabs become commas.
+        const lines = linesOf(batch);
+        for (let i = 0; i < batch.count; i++) {
+          let line = lines[i].replace(/\t/g, ",");
+          if (real) {
+            const comma = nthComma(line, SAVINGS + 1);
+            line = line.slice(0, comma) + "," + batch.reals[i].toFixed(2) + line.slice(comma);
+          }
+          parts.push(table.number + "," + line + "," + answers + "\r\n");
         }
-        parts.push(table.number + "," + line + "," + answers + "\r\n");
       }
     }
     return parts;
@@ -336,7 +397,7 @@
     CSV_KEPT,
     newTables,
     begin,
-    addRow,
+    addRows,
     finish,
     show,
     clear,

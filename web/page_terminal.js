@@ -9,7 +9,6 @@
 
   const COLUMNS = 80;
   const SCROLLBACK = 20000; // lines the terminal keeps
-  const BACKLOG = 256 * 1024; // characters queued before an answers file waits
   const TRIM = 4 * 1024 * 1024; // a longer queue is cut to what the scrollback keeps
   const PIECE = 64 * 1024; // characters handed to the terminal at a time
 
@@ -97,10 +96,11 @@
   }
 
   // Whether the program may be given more input: the terminal has taken what
-  // it wrote (for an answers file, when little is left for it), so that
-  // nothing piles up.
+  // it wrote, so that a person sees the prompt; for an answers file, which
+  // nobody watches line by line, as long as the queue is below what it is
+  // cut to, so that the terminal shows only what it keeps.
   function ready(fromFile) {
-    if (fromFile) return terminal.size < BACKLOG;
+    if (fromFile) return terminal.size < TRIM;
     return !terminal.busy && terminal.items.length === 0;
   }
 
@@ -143,6 +143,67 @@
     pump();
   }
 
+  // The output of an answers file, which nobody watches as it comes: the
+  // terminal is given its latest lines now and then, and what it is not
+  // given is only measured, never decoded.
+  class Tail {
+    constructor(decode) {
+      this.decode = decode; // bytes to the text the terminal shows
+      this.chunks = [];
+      this.size = 0;
+      this.skipped = 0; // bytes left out since the terminal was last given some
+    }
+
+    add(bytes) {
+      this.chunks.push(bytes);
+      this.size += bytes.length;
+      if (this.size > TRIM) this.cut(SCROLLBACK);
+    }
+
+    // Keeps what holds the latest `lines` lines, measuring what goes.
+    cut(lines) {
+      let seen = 0;
+      for (let k = this.chunks.length - 1; k >= 0; k--) {
+        const chunk = this.chunks[k];
+        let at = chunk.length;
+        while (at > 0) {
+          const lf = chunk.lastIndexOf(10, at - 1);
+          if (lf < 0) break;
+          if (++seen > lines) {
+            let gone = lf + 1;
+            for (let j = 0; j < k; j++) gone += this.chunks[j].length;
+            this.chunks = [chunk.subarray(lf + 1)].concat(this.chunks.slice(k + 1));
+            this.size -= gone;
+            this.skipped += gone;
+            return;
+          }
+          at = lf;
+        }
+      }
+    }
+
+    // Gives the terminal the latest `lines` lines, saying how much it leaves
+    // out before them.
+    show(lines) {
+      this.cut(lines);
+      if (this.skipped > 0) {
+        write(
+          "\x1b[33m[" +
+            planner.dom.megabytes(this.skipped) +
+            " MB of output are left out here: the terminal keeps its latest " +
+            count(SCROLLBACK) +
+            " lines. The tables, the CSV and Save session keep more.]\x1b[0m\r\n",
+          false,
+        );
+        terminal.onTrimmed("The terminal keeps its latest " + count(SCROLLBACK) + " lines.");
+      }
+      for (const chunk of this.chunks) write(this.decode(chunk), true);
+      this.chunks = [];
+      this.size = 0;
+      this.skipped = 0;
+    }
+  }
+
   // Every line the terminal holds, as text.
   function lines() {
     const buffer = terminal.term.buffer.active;
@@ -151,5 +212,15 @@
     return all;
   }
 
-  planner.terminal = Object.assign(terminal, { reset, write, pump, ready, fitRows, make, lines });
+  planner.terminal = Object.assign(terminal, {
+    SCROLLBACK,
+    Tail,
+    reset,
+    write,
+    pump,
+    ready,
+    fitRows,
+    make,
+    lines,
+  });
 })(window.planner);

@@ -76,27 +76,34 @@ EM_JS(void, host_close, (int handle), { Module["host_files"][handle] = null; });
 // The reports, each a call of the page's with an object (see
 // platform_emscripten.cc). Texts go as a pointer and a size each; the many
 // of a row or a table joined by tabs, which none of them holds.
+// A question and an answer: their numbers, and their texts decoded only if
+// the page asks for them while it is told (the texts are the program's only
+// during the call): of an answers file it needs few of them.
 EM_JS(void, host_question, (int number, const char* texts, int size), {
-  const[name, title, prompt, suggestion, hint, limit] = UTF8ToString(texts, size).split("\t");
-  Module["host"].question({number, name, title, prompt, suggestion, hint, limit});
+  Module["host"].question(
+      number, function() {
+        const[name, title, prompt, suggestion, hint, limit] = UTF8ToString(texts, size).split("\t");
+        return {number, name, title, prompt, suggestion, hint, limit};
+      });
 });
 
 EM_JS(void, host_answer,
       (int number, int outcome, const char* texts, int size, double text_size, double value,
-       int kept),
+       int kept, int noticed),
       {
-        const[text, left, valueText, notice] = UTF8ToString(texts, size).split("\t");
-        Module["host"].answer({
-          number,
-          outcome : [ "number", "none", "end" ][outcome],
-          text,
-          textSize : text_size,
-          left,
-          value,
-          valueText,
-          kept : kept != 0,
-          notice,
-        });
+        Module["host"].answer(
+            {
+              number,
+              outcome : [ "number", "none", "end" ][outcome],
+              textSize : text_size,
+              value,
+              kept : kept != 0,
+              noticed : noticed != 0,
+            },
+            function() {
+              const[text, left, valueText, notice] = UTF8ToString(texts, size).split("\t");
+              return {text, left, valueText, notice};
+            });
       });
 
 EM_JS(void, host_summary, (const char* texts, int size), {
@@ -114,9 +121,12 @@ EM_JS(void, host_table, (const char* texts, int size), {
   });
 });
 
-EM_JS(void, host_row, (const double* values, int count, const char* texts, int size), {
-  Module["host"].row(HEAPF64.slice(values >> 3, (values >> 3) + count),
-                     UTF8ToString(texts, size).split("\t"));
+// A batch of rows: their values, `count` of them, and their texts as bytes
+// (ASCII), a line a row with a tab between its fields, which the page decodes
+// only where it shows them.
+EM_JS(void, host_rows, (const double* values, int count, const char* texts, int size), {
+  Module["host"].rows(HEAPF64.slice(values >> 3, (values >> 3) + count),
+                      HEAPU8.slice(texts, texts + size));
 });
 
 EM_JS(void, host_verdict, (int ran_out, double broke_at, const char* text, int size), {
@@ -220,7 +230,8 @@ class PageHost : public ScriptHost {
       texts.add(text);
     }
     host_answer(report.number, static_cast<int>(report.outcome), texts.data(), texts.size(),
-                static_cast<double>(report.text_size), report.value, report.kept);
+                static_cast<double>(report.text_size), report.value, report.kept,
+                !report.notice.empty());
   }
 
   void summary_printed(const SummaryReport& report) override {
@@ -231,7 +242,12 @@ class PageHost : public ScriptHost {
     host_summary(texts.data(), texts.size());
   }
 
+  // The columns are the program's constants: the page is told them once.
   void table_begun(const TableReport& report) override {
+    if (columns_told_) {
+      return;
+    }
+    columns_told_ = true;
     Joined texts;
     for (const auto* part : {&report.headings, &report.names, &report.meanings}) {
       for (const std::string_view text : *part) {
@@ -241,18 +257,30 @@ class PageHost : public ScriptHost {
     host_table(texts.data(), texts.size());
   }
 
+  // The rows of a table go to the page in batches, each one call: a call
+  // for each row would cost the page more than the program's work on it.
   void row_printed(const RowReport& report) override {
-    double values[RowReport::kColumns + 1];
+    std::size_t size = 1;  // the line end
+    for (const std::string_view text : report.texts) {
+      size += text.size() + 1;
+    }
+    if (rows_ == kBatchRows || texts_used_ + size > sizeof texts_) {
+      send_rows();
+    }
+    double* const values = values_ + rows_ * kRowValues;
     std::copy(std::begin(report.values), std::end(report.values), values);
     values[RowReport::kColumns] = report.inflation;
-    Joined texts;
-    for (const std::string_view text : report.texts) {
-      texts.add(text);
+    for (int i = 0; i < RowReport::kColumns; ++i) {
+      const std::string_view text = report.texts[i];
+      text.copy(texts_ + texts_used_, text.size());
+      texts_used_ += text.size();
+      texts_[texts_used_++] = i + 1 < RowReport::kColumns ? '\t' : '\n';
     }
-    host_row(values, RowReport::kColumns + 1, texts.data(), texts.size());
+    ++rows_;
   }
 
   void verdict_printed(const VerdictReport& report) override {
+    send_rows();
     host_verdict(report.ran_out, report.broke_at, report.text.data(),
                  static_cast<int>(report.text.size()));
   }
@@ -261,6 +289,26 @@ class PageHost : public ScriptHost {
     host_model_file(report.opened, report.marked, static_cast<double>(report.bytes_read),
                     report.notice.data(), static_cast<int>(report.notice.size()));
   }
+
+ private:
+  static constexpr int kRowValues = RowReport::kColumns + 1;  // and the year's factor
+  static constexpr int kBatchRows = 256;
+
+  void send_rows() {
+    if (rows_ > 0) {
+      // The last row's line end goes: the page splits at them.
+      host_rows(values_, rows_ * kRowValues, texts_, static_cast<int>(texts_used_ - 1));
+    }
+    rows_ = 0;
+    texts_used_ = 0;
+  }
+
+  double values_[kBatchRows * kRowValues];
+  // Room for a row of the widest fields (kMaxFieldRoom bytes each) at least.
+  char texts_[65536];
+  int rows_ = 0;
+  std::size_t texts_used_ = 0;
+  bool columns_told_ = false;
 };
 
 }  // namespace
