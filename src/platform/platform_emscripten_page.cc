@@ -16,14 +16,26 @@ namespace planner {
 namespace platform {
 namespace {
 
-EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
-  const got = await Module["host"].read(size);
-  if (typeof got == "string") {
-    Module["host_failure"] = got;
-    return -1;
-  }
-  HEAPU8.set(got, buffer);
-  return got.length;
+// Waits for the page's promise of at most `size` bytes. The program goes on
+// inside Emscripten's callUserCallback (there for emscripten_sleep), as it
+// does after a pause's timer: when it then ends, the ExitStatus that exit()
+// throws to unwind the wasm is taken there as the end. Resumed straight from
+// the promise, as EM_ASYNC_JS resumes it, that throw would reject a promise
+// no one holds, which browsers report as an uncaught error. Asyncify knows
+// host_read as an import that waits (ASYNCIFY_IMPORTS in CMakeLists.txt).
+EM_JS(int, host_read, (char* buffer, int size), {
+  return Asyncify.handleSleep(function(wake) {
+    Module["host"].read(size).then(function(got) {
+      let length = -1;
+      if (typeof got == "string") {
+        Module["host_failure"] = got;
+      } else {
+        HEAPU8.set(got, buffer);
+        length = got.length;
+      }
+      callUserCallback(function() { wake(length); });
+    });
+  });
 });
 
 // Opens the page's file `name`: 0 when the page has it, -1 when not. The
