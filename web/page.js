@@ -1159,13 +1159,6 @@
     start(file);
   }
 
-  // The program's exit unwinds through the browser's event loop as an
-  // exception of Emscripten's, ExitStatus; it is the end, not an error.
-  function quietexit(event) {
-    const error = event.error || event.reason;
-    if (error && error.name === "ExitStatus") event.preventDefault();
-  }
-
   // Keys the terminal keeps to itself, so that they reach the page: Tab and
   // Shift+Tab move the focus on.
   function terminalkeys(event) {
@@ -1206,8 +1199,6 @@
   }
 
   async function main() {
-    window.addEventListener("error", quietexit);
-    window.addEventListener("unhandledrejection", quietexit);
     // The program starts first, and the page sets itself up once it has
     // written its opening lines, during the pause that follows them.
     session.model = storedmodel();
