@@ -617,6 +617,27 @@
     document.head.appendChild(script);
   }
 
+  // uPlot takes its number format from navigator.language as it loads. A
+  // browser on a bare system may report "C" there (WebKitGTK under
+  // LANG=C.UTF-8), which is no language tag: Intl refuses it and uPlot would
+  // not load. It then loads with the page's own en-US.
+  function loadChart() {
+    let tagged = true;
+    try {
+      Intl.getCanonicalLocales(navigator.language);
+    } catch (ignored) {
+      tagged = false;
+    }
+    if (!tagged) {
+      Object.defineProperty(navigator, "language", { value: "en-US", configurable: true });
+    }
+    try {
+      load("uplot");
+    } finally {
+      if (!tagged) delete navigator.language;
+    }
+  }
+
   function drawchart(width) {
     const run = session.run;
     const area = $("chart");
@@ -724,7 +745,11 @@
       grid: palette.grid ? { stroke: palette.grid } : { show: false },
       ticks: { stroke: palette.grid || palette.axis },
     };
-    load("uplot");
+    loadChart();
+    if (typeof uPlot === "undefined") {
+      message("The chart cannot be drawn: its library would not run in this browser.");
+      return;
+    }
     session.plot = new uPlot(
       {
         width: w,
