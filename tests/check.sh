@@ -81,6 +81,12 @@ requirements=(
   command diffoscope diffoscope-minimal
   command file file
   command unshare util-linux
+  command firefox-esr firefox-esr
+  command WebKitWebDriver webkit2gtk-driver
+  command xvfb-run xvfb
+  command xauth xauth
+  file /usr/lib/python3/dist-packages/gi/__init__.py python3-gi
+  package gir1.2-webkit2-4.1 gir1.2-webkit2-4.1
 )
 # Every platform's own packages, from the table.
 while read -r platform; do
@@ -167,7 +173,8 @@ build_and_test() {
 }
 
 stage "npm packages of the page, as package-lock.json pins them"
-(cd "$top/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+(cd "$top/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+  npm ci --no-audit --no-fund)
 
 stage "style: clang-format, shellcheck, prettier, eslint, black and flake8"
 mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')
