@@ -148,14 +148,52 @@
 
   // ---- What the program says, for a screen reader ---------------------------
 
+  // What the program says up to its next question is one entry of the log,
+  // the question last (a table's arrival, its verdict and the next question):
+  // a screen reader speaks a log's entries as they come, and of entries that
+  // come within moments of each other Orca speaks only the last. What no
+  // question follows is said after a moment. The opening and the program's
+  // word on MODEL.DAT are entries of their own.
+  const SAY_WITHIN = 300; // ms
+  const saying = { parts: [], timer: 0 };
+
   function say(kind, text) {
+    saying.parts.push({ kind, text });
+    if (kind === "question") sayHeld();
+    else if (!saying.timer) saying.timer = setTimeout(sayHeld, SAY_WITHIN);
+  }
+
+  function sayAlone(kind, text) {
+    sayHeld();
+    say(kind, text);
+    sayHeld();
+  }
+
+  // The parts held, as one entry.
+  function sayHeld() {
+    clearTimeout(saying.timer);
+    saying.timer = 0;
+    const parts = saying.parts;
+    saying.parts = [];
+    if (parts.length === 0) return;
     const log = $("log");
     const entry = document.createElement("p");
-    entry.className = kind;
-    entry.textContent = text;
+    parts.forEach(({ kind, text }, i) => {
+      const part = document.createElement("span");
+      part.className = kind;
+      part.textContent = text;
+      entry.append(i > 0 ? " " : "", part);
+    });
     log.appendChild(entry);
     while (log.childElementCount > LOG_KEPT) log.firstElementChild.remove();
     log.scrollTop = log.scrollHeight;
+  }
+
+  function sayOpening(text) {
+    const lines = text.split("\n");
+    const model = (line) => line.includes("MODEL.DAT");
+    sayAlone("opening", lines.filter((line) => !model(line)).join("\n"));
+    for (const line of lines.filter(model)) sayAlone("model", line);
   }
 
   function setstate(text) {
@@ -851,6 +889,9 @@
     $("chart-summary").textContent = "";
     $("summary-dropped").hidden = true;
     $("log").textContent = "";
+    clearTimeout(saying.timer);
+    saying.timer = 0;
+    saying.parts = [];
     $("limits").textContent = "";
     $("restart").classList.remove("invite");
   }
@@ -862,6 +903,9 @@
     if (run.pty) run.pty.master.dispose();
     run.reader.end();
     render(run);
+    // What the program said last, before #state says that it has ended
+    // (once: the log holds only what the program said).
+    sayHeld();
     const tables = run.reader.count === 1 ? "1 table" : count(run.reader.count) + " tables";
     if (run.mode === "file") {
       $("answers-run").hidden = true;
@@ -881,7 +925,6 @@
           " Press Enter in the terminal or “Start again” for a new session.",
       );
     }
-    say("verdict", "The planner has ended: " + how);
     stopasking("The planner has ended");
     towrite("\r\n\x1b[33m[" + how + " Press Enter to start again.]\x1b[0m\r\n", false);
     $("restart").classList.add("invite");
@@ -941,7 +984,9 @@
     run.reader = new core.SessionReader({
       table: (table) => ontable(run, table),
       log: (kind, text) => {
-        if (run.mode === "terminal") say(kind, text);
+        if (run.mode !== "terminal") return;
+        if (kind === "opening") sayOpening(text);
+        else say(kind, text);
       },
     });
     session.run = run;

@@ -31,6 +31,9 @@ const SECONDS = 1000;
 const WIDE = { width: 1400, height: 900 }; // the terminal beside the chart
 const PROMPT = "Starting year (1987) :";
 const TABLE_HEADER = "year age ";
+const TABLE_READY = "Table 1 is ready: 41 rows, 1988 to 2028.";
+const VERDICT = "Note that the simulation has derived your income.";
+const NO_MODEL = "MODEL.DAT load failed, using default internal model";
 
 let browser;
 const started = Date.now();
@@ -75,6 +78,8 @@ const waitForEnd = (page) =>
 const waitForTables = (page, count) =>
   page.waitFor((n) => window.plannerPage.tables() >= n, count, 60 * SECONDS);
 const given = (page) => page.evaluate(() => window.plannerPage.input());
+const logEntries = (page) =>
+  page.evaluate(() => [...document.querySelectorAll("#log > *")].map((entry) => entry.textContent));
 
 // What the answer field holds, and which part of it is selected.
 const fieldState = (page) =>
@@ -156,12 +161,22 @@ describe(`sessions in ${engine}`, () => {
       }
       await waitForTables(page, 1);
       await waitForQuestion(page, PROMPT);
+      // What comes together is one entry of the log, which a screen reader
+      // speaks whole; the program's word on MODEL.DAT is one of its own.
+      const log = await logEntries(page);
+      assert.ok(log.includes(NO_MODEL), log.join("\n"));
+      assert.strictEqual(log[log.length - 1], `${TABLE_READY} ${VERDICT} ${PROMPT}`);
       await page.type(second + "\n");
       await waitForTables(page, 2);
       await waitForQuestion(page, PROMPT);
       assert.strictEqual(await given(page), first.split(" ").join("\n") + "\n" + second + "\n");
       await endInput(page);
       assertSame(await saved(page), transcript("suggested_two_cycles.out"), "saved session");
+      // That it has ended is said once, by the page's status.
+      const said = (await logEntries(page)).concat(
+        await page.evaluate(() => document.querySelector("#state").textContent),
+      );
+      assert.strictEqual(said.filter((text) => text.includes("has ended")).length, 1, said);
     }));
 
   test("an answers file saves what planner prints for it, and the CSV holds its rows", () =>
