@@ -11,6 +11,9 @@ const { keyParts, waitForFile } = require("./common.js");
 const puppeteer = require(path.join(__dirname, "../../../web/node_modules/puppeteer-core"));
 
 const FIREFOX = process.env.FIREFOX || "/usr/bin/firefox-esr";
+// Firefox left to itself connects to services of its own: these preferences
+// turn them off, and send what is left to a proxy that is not there.
+const OFFLINE = require(path.join(__dirname, "firefox_prefs.json"));
 
 async function launch() {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "planner-firefox-"));
@@ -20,6 +23,7 @@ async function launch() {
     executablePath: FIREFOX,
     headless: true,
     extraPrefsFirefox: {
+      ...OFFLINE,
       // A download is saved in `downloads` without a question, and without
       // the downloads panel, which would take the focus from the page.
       "browser.download.folderList": 2,
