@@ -192,7 +192,8 @@
   function sayOpening(text) {
     const lines = text.split("\n");
     const model = (line) => line.includes("MODEL.DAT");
-    sayAlone("opening", lines.filter((line) => !model(line)).join("\n"));
+    const rest = lines.filter((line) => !model(line)).join("\n");
+    if (rest !== "") sayAlone("opening", rest);
     for (const line of lines.filter(model)) sayAlone("model", line);
   }
 
