@@ -70,20 +70,35 @@ async function launch() {
       };
       driver.stdout.setEncoding("utf8").on("data", read);
       driver.stderr.setEncoding("utf8").on("data", read);
-      const session = await new Builder()
-        .usingServer(server)
-        .withCapabilities(
-          new Capabilities({
-            browserName: "planner-webkit",
-            "webkitgtk:browserOptions": {
-              binary: BROWSER,
-              args: ["--automation", `--window-size=${width}x${height}`],
-            },
-          }),
-        )
-        .build();
-      version = (await session.getCapabilities()).get("browserVersion");
-      await session.get(url);
+      const stopDriver = async () => {
+        if (driver.exitCode === null && driver.signalCode === null) {
+          const exited = new Promise((resolve) => driver.once("exit", resolve));
+          driver.kill();
+          await exited;
+        }
+        fs.rmSync(home, { recursive: true, force: true });
+      };
+      let session;
+      try {
+        session = await new Builder()
+          .usingServer(server)
+          .withCapabilities(
+            new Capabilities({
+              browserName: "planner-webkit",
+              "webkitgtk:browserOptions": {
+                binary: BROWSER,
+                args: ["--automation", `--window-size=${width}x${height}`],
+              },
+            }),
+          )
+          .build();
+        version = (await session.getCapabilities()).get("browserVersion");
+        await session.get(url);
+      } catch (error) {
+        if (session) await session.quit().catch(() => {});
+        await stopDriver();
+        throw error;
+      }
       const find = (selector) => session.findElement(By.css(selector));
       return {
         errors,
@@ -112,12 +127,7 @@ async function launch() {
           try {
             await session.quit();
           } finally {
-            if (driver.exitCode === null && driver.signalCode === null) {
-              const exited = new Promise((resolve) => driver.once("exit", resolve));
-              driver.kill();
-              await exited;
-            }
-            fs.rmSync(home, { recursive: true, force: true });
+            await stopDriver();
           }
         },
       };
