@@ -64,11 +64,14 @@ class Orca:
         self.debug_file = debug_file
         self.started = time.monotonic()
 
-    def spoken(self):
+    def said(self):
+        """Each utterance as Orca gave it to speech."""
         if not self.debug_file.exists():
             return []
-        text = self.debug_file.read_text(errors="replace")
-        return [squeezed(found) for found in SPOKEN.findall(text)]
+        return SPOKEN.findall(self.debug_file.read_text(errors="replace"))
+
+    def spoken(self):
+        return [squeezed(said) for said in self.said()]
 
     def wait(self, what, wanted, since=0, seconds=20):
         """Waits until an utterance after the first `since` satisfies `wanted`."""
@@ -254,19 +257,28 @@ def session(page, scratch, processes):
     orca.wait("the verdict", lambda said: VERDICT in said, asked, seconds=30)
     # What else is said together with them, and once the next question is asked.
     time.sleep(2)
-    return orca.spoken(), loaded, field
+    return orca.said(), loaded, field
 
 
-def check(spoken, loaded, field):
-    """What a person must have heard: each a failure that names it."""
-    after = spoken[loaded:]
-    # Orca echoes each key typed; Return ends an answer.
+def echoed(said):
+    """The answers as Orca echoed their keys, one by one, each key's name with
+    a space after it (unlike the field's text, which it speaks too); Return
+    ends each answer."""
     typed = [""]
-    for said in spoken[field:]:
-        if said == "return":
+    for key in (text.strip() for text in said if text.endswith(" ")):
+        if key == "return":
             typed.append("")
-        elif len(said) == 1:
-            typed[-1] += said
+        elif len(key) == 1 or key == "dot":
+            typed[-1] += "." if key == "dot" else key
+    return typed[:-1]
+
+
+def check(said, loaded, field):
+    """What a person must have heard: each a failure that names it."""
+    spoken = [squeezed(text) for text in said]
+    after = spoken[loaded:]
+    typed = echoed(said[field:])
+    print("Orca echoed the answers typed as: " + " ".join(typed))
     heard = {
         "the first question, as the log's entry": any(
             said.startswith(LOG) and FIRST_QUESTION in said for said in after
@@ -274,7 +286,7 @@ def check(spoken, loaded, field):
         "the first question, as the answer field's label": any(
             said.startswith(FIELD) for said in spoken[field:]
         ),
-        "an answer as it was typed (14000)": "14000" in typed,
+        "an answer as it was typed": any(answer in typed for answer in ANSWERS),
         "the table's arrival": any(TABLE in said for said in after),
         "the verdict": any(VERDICT in said for said in after),
     }
@@ -289,18 +301,16 @@ def main():
     processes = []
     with tempfile.TemporaryDirectory(prefix="planner-orca-") as folder:
         scratch = Path(folder)
-        spoken = []
         try:
-            spoken, loaded, field = session(page, scratch, processes)
-            missing = check(spoken, loaded, field)
+            said, loaded, field = session(page, scratch, processes)
+            missing = check(said, loaded, field)
         except Failure as failure:
             missing = [str(failure)]
-            spoken = Orca(scratch / "orca-debug.txt").spoken()
         finally:
             stop(processes)
         print("Orca spoke:")
-        for said in spoken:
-            print("  " + said[:300])
+        for text in Orca(scratch / "orca-debug.txt").spoken():
+            print("  " + text[:300])
         print(f"in {time.monotonic() - started:.1f} s")
         if missing:
             for what in missing:
