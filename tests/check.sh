@@ -18,8 +18,9 @@
 #   5. every other platform of cmake/platforms.txt (Linux i686, aarch64,
 #      armhf and s390x, Windows x86-64 and wasm32), cross-built and run under
 #      its runner (qemu-user, Wine, node): unit tests, transcripts and the
-#      differential test; for wasm32 also the node host's failing streams and
-#      the page in headless Chromium;
+#      differential test; for wasm32 also the node host's failing streams,
+#      the page in headless Chromium, its sessions in Chromium, Firefox ESR
+#      and WebKitGTK, and Orca reading it in Firefox;
 #   6. the release, built twice from two clones and compared bit for bit,
 #      then each artifact checked as a user meets it, the Debian packages by
 #      lintian and autopkgtest too (tests/release_test.sh);
@@ -81,6 +82,17 @@ requirements=(
   command diffoscope diffoscope-minimal
   command file file
   command unshare util-linux
+  command firefox-esr firefox-esr
+  command WebKitWebDriver webkit2gtk-driver
+  command xvfb-run xvfb
+  command xauth xauth
+  file /usr/lib/python3/dist-packages/gi/__init__.py python3-gi
+  package gir1.2-webkit2-4.1 gir1.2-webkit2-4.1
+  command orca orca
+  command speech-dispatcher speech-dispatcher
+  file /usr/libexec/at-spi-bus-launcher at-spi2-core
+  command dbus-run-session dbus-daemon
+  command xdotool xdotool
 )
 # Every platform's own packages, from the table.
 while read -r platform; do
@@ -167,7 +179,8 @@ build_and_test() {
 }
 
 stage "npm packages of the page, as package-lock.json pins them"
-(cd "$top/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+(cd "$top/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+  npm ci --no-audit --no-fund)
 
 stage "style: clang-format, shellcheck, prettier, eslint, black and flake8"
 mapfile -t sources < <(cd "$top" && git ls-files '*.cc' '*.h')

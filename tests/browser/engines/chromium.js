@@ -1,0 +1,64 @@
+// Chromium (Debian's), headless, driven by Playwright, as the page's own
+// Chromium suite drives it. Each page is opened in a browser context of its
+// own. See index.js for what a page offers.
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const { chromium } = require(path.join(__dirname, "../../../web/node_modules/playwright-core"));
+const { findchromium } = require(path.join(__dirname, "../chromium.js"));
+
+async function launch() {
+  const browser = await chromium.launch({
+    executablePath: findchromium(),
+    args: [
+      "--disable-gpu",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--no-first-run",
+    ],
+  });
+  return {
+    version: "Chromium " + browser.version(),
+    async openPage(url, { width, height }) {
+      const context = await browser.newContext({
+        viewport: { width, height },
+        acceptDownloads: true,
+      });
+      const page = await context.newPage();
+      const errors = [];
+      const requests = [];
+      page.on("pageerror", (error) => errors.push("page error: " + error.message));
+      page.on("console", (message) => {
+        if (message.type() === "error") errors.push("console error: " + message.text());
+      });
+      page.on("request", (request) => requests.push(request.url()));
+      await page.goto(url);
+      return {
+        errors,
+        requests,
+        click: (selector) => page.click(selector),
+        press: (key) => page.keyboard.press(key),
+        async type(text) {
+          for (const line of text.split(/(\n)/)) {
+            if (line === "\n") await page.keyboard.press("Enter");
+            else if (line) await page.keyboard.type(line);
+          }
+        },
+        chooseFile: (selector, file) => page.setInputFiles(selector, file),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        async waitFor(fn, arg, timeout) {
+          await page.waitForFunction(fn, arg, { timeout });
+        },
+        async download(selector) {
+          const [file] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
+          return { name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path()) };
+        },
+        close: () => context.close(),
+      };
+    },
+    close: () => browser.close(),
+  };
+}
+
+module.exports = { launch };

@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""A WebKitGTK browser for WebKitWebDriver, which starts it with --automation.
+
+It opens a window for each page the driver asks for, of --window-size=WIDTHxHEIGHT
+(1400x900 unless told), writes every message of a page's console to its standard
+streams, and saves each download in the folder PLANNER_DOWNLOADS. MiniBrowser,
+WebKitGTK's own browser, runs a driver's session as private browsing, where WebKit
+writes no console message anywhere. This one keeps its data in the usual folders
+under HOME, which the driver's caller makes afresh for each session.
+
+Debian's python3 runs it, with python3-gi and gir1.2-webkit2-4.1.
+"""
+
+import os
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("WebKit2", "4.1")
+from gi.repository import Gtk, WebKit2  # noqa: E402
+
+NAME = "planner-webkit"
+
+
+def window_size(arguments):
+    for argument in arguments:
+        if argument.startswith("--window-size="):
+            width, height = argument.split("=", 1)[1].split("x")
+            return int(width), int(height)
+    return 1400, 900
+
+
+def main():
+    size = window_size(sys.argv[1:])
+    context = WebKit2.WebContext.get_default()
+    context.set_automation_allowed(True)
+    settings = WebKit2.Settings(enable_write_console_messages_to_stdout=True)
+    windows = []
+
+    def close(view, window):
+        windows.remove(window)
+        window.destroy()
+        if not windows:
+            Gtk.main_quit()
+
+    def create_web_view(session):
+        view = WebKit2.WebView(
+            web_context=context, settings=settings, is_controlled_by_automation=True
+        )
+        window = Gtk.Window()
+        window.set_default_size(*size)
+        window.add(view)
+        window.show_all()
+        windows.append(window)
+        view.connect("close", close, window)
+        return view
+
+    def automation_started(context, session):
+        info = WebKit2.ApplicationInfo()
+        info.set_name(NAME)
+        info.set_version(1, 0, 0)
+        session.set_application_info(info)
+        session.connect("create-web-view", create_web_view)
+
+    def decide_destination(download, name):
+        folder = os.environ["PLANNER_DOWNLOADS"]
+        download.set_destination("file://" + os.path.join(folder, os.path.basename(name)))
+        return True
+
+    context.connect("automation-started", automation_started)
+    context.connect(
+        "download-started",
+        lambda context, download: download.connect("decide-destination", decide_destination),
+    )
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,267 @@
+// The page's sessions in one browser engine, the same tests in each (see
+// engines/index.js): the worked example typed in the terminal, the answer
+// field a question at a time and a line at a time, an answers file, a chosen
+// MODEL.DAT, Save, the CSV, the chart, the page's policy, and in every test no
+// error in the engine's console. The page is opened straight from the disk.
+//
+//   node session_test.js ENGINE PAGE TRANSCRIPTS
+//
+// ENGINE is chromium, firefox or webkit (WebKit needs a display: xvfb-run),
+// PAGE is planner.html, TRANSCRIPTS the folder of the transcript cases. The
+// tests are meant to run in the bare locale of a fresh system, LANG=C.UTF-8,
+// as tests/CMakeLists.txt runs them.
+"use strict";
+const assert = require("node:assert");
+const path = require("node:path");
+const fs = require("node:fs");
+const { after, before, describe, test } = require("node:test");
+const { pathToFileURL } = require("node:url");
+const { launch } = require(path.join(__dirname, "engines/index.js"));
+
+const [engine, pagePath, transcripts] = process.argv.slice(2);
+if (!engine || !pagePath || !transcripts) {
+  console.error("usage: node session_test.js ENGINE PAGE TRANSCRIPTS");
+  process.exit(2);
+}
+const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+const caseFile = (name) => path.resolve(transcripts, name);
+const transcript = (name) => fs.readFileSync(caseFile(name));
+
+const SECONDS = 1000;
+const WIDE = { width: 1400, height: 900 }; // the terminal beside the chart
+const PROMPT = "Starting year (1987) :";
+const TABLE_HEADER = "year age ";
+const TABLE_READY = "Table 1 is ready: 41 rows, 1988 to 2028.";
+const VERDICT = "Note that the simulation has derived your income.";
+const NO_MODEL = "MODEL.DAT load failed, using default internal model";
+
+let browser;
+const started = Date.now();
+
+before(async () => {
+  browser = await launch(engine);
+  console.log(`${engine}: ${browser.version}, LANG=${process.env.LANG}`);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  console.log(`${engine}: the sessions took ${((Date.now() - started) / SECONDS).toFixed(1)} s`);
+});
+
+// Runs `body` on a fresh page whose program asks its first question; then
+// no error may have reached the engine's console, the program's end included.
+async function withPage(body) {
+  const page = await browser.openPage(pageUrl, WIDE);
+  try {
+    await waitForQuestion(page, PROMPT);
+    await body(page);
+    // What the engine reports comes a moment after it happens.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(true), 300)));
+    assert.deepStrictEqual(page.errors, [], "errors in the console");
+  } finally {
+    await page.close();
+  }
+}
+
+function waitForQuestion(page, label) {
+  return page.waitFor(
+    (wanted) =>
+      !document.querySelector("#answer").disabled &&
+      document.querySelector("#answer-label").textContent === wanted,
+    label,
+    60 * SECONDS,
+  );
+}
+
+const waitForEnd = (page) =>
+  page.waitFor(() => window.plannerPage && window.plannerPage.ended(), null, 60 * SECONDS);
+const waitForTables = (page, count) =>
+  page.waitFor((n) => window.plannerPage.tables() >= n, count, 60 * SECONDS);
+const given = (page) => page.evaluate(() => window.plannerPage.input());
+const logEntries = (page) =>
+  page.evaluate(() => [...document.querySelectorAll("#log > *")].map((entry) => entry.textContent));
+
+// What the answer field holds, and which part of it is selected.
+const fieldState = (page) =>
+  page.evaluate(() => {
+    const input = document.querySelector("#answer");
+    return {
+      value: input.value,
+      selected: input.value.slice(input.selectionStart, input.selectionEnd),
+    };
+  });
+
+async function endInput(page) {
+  await page.click("#terminal");
+  await page.press("Control+d");
+  await waitForEnd(page);
+}
+
+// Runs the transcript case's answers file, as a person chooses it, to its end.
+async function runFile(page, name) {
+  await page.chooseFile("#answers-file", caseFile(name));
+  await waitForEnd(page);
+}
+
+async function saved(page) {
+  const { name, bytes } = await page.download("#save");
+  assert.strictEqual(name, "planner-session.txt");
+  return bytes;
+}
+
+function assertSame(actual, expected, what) {
+  if (!actual.equals(expected)) {
+    const a = actual.toString("latin1").split("\n");
+    const e = expected.toString("latin1").split("\n");
+    const line = a.findIndex((text, i) => text !== e[i]);
+    assert.fail(
+      `${what}: line ${line + 1} differs\n  expected: ${JSON.stringify(e[line])}\n` +
+        `  saved:    ${JSON.stringify(a[line])}`,
+    );
+  }
+}
+
+// The rows of every table of a saved session, each as its columns.
+function rowsOf(session) {
+  const tables = [];
+  let rows = null;
+  for (const line of session.toString("latin1").split("\n")) {
+    if (line.startsWith(TABLE_HEADER)) {
+      rows = [];
+      tables.push(rows);
+    } else if (rows && line.trim() === "") {
+      rows = null;
+    } else if (rows) {
+      rows.push(line.trim().split(/ +/));
+    }
+  }
+  return tables;
+}
+
+describe(`sessions in ${engine}`, () => {
+  test("the worked example typed key by key in the terminal saves the native transcript", () =>
+    withPage(async (page) => {
+      await page.click("#terminal");
+      await page.type(transcript("suggested_two_cycles.in").toString());
+      await endInput(page);
+      assertSame(await saved(page), transcript("suggested_two_cycles.out"), "saved session");
+    }));
+
+  test("the answer field takes a question at a time, then a whole line", () =>
+    withPage(async (page) => {
+      const [first, second] = transcript("suggested_two_cycles.in").toString().split("\n");
+      await page.click("#answer");
+      // Each question's suggestion is selected, so that typing replaces it.
+      for (const answer of first.split(" ")) {
+        const { value, selected } = await fieldState(page);
+        assert.strictEqual(selected, value, "the suggestion is not selected");
+        const before = (await given(page)).length;
+        await page.type(answer + "\n");
+        await page.waitFor((n) => window.plannerPage.input().length > n, before, 10 * SECONDS);
+      }
+      await waitForTables(page, 1);
+      await waitForQuestion(page, PROMPT);
+      // What comes together is one entry of the log, which a screen reader
+      // speaks whole; the program's word on MODEL.DAT is one of its own.
+      const log = await logEntries(page);
+      assert.ok(log.includes(NO_MODEL), log.join("\n"));
+      assert.strictEqual(log[log.length - 1], `${TABLE_READY} ${VERDICT} ${PROMPT}`);
+      await page.type(second + "\n");
+      await waitForTables(page, 2);
+      await waitForQuestion(page, PROMPT);
+      assert.strictEqual(await given(page), first.split(" ").join("\n") + "\n" + second + "\n");
+      await endInput(page);
+      assertSame(await saved(page), transcript("suggested_two_cycles.out"), "saved session");
+      // That it has ended is said once, by the page's status.
+      const said = (await logEntries(page)).concat(
+        await page.evaluate(() => document.querySelector("#state").textContent),
+      );
+      assert.strictEqual(said.filter((text) => text.includes("has ended")).length, 1, said);
+    }));
+
+  test("an answers file saves what planner prints for it, and the CSV holds its rows", () =>
+    withPage(async (page) => {
+      await runFile(page, "suggested_two_cycles.in");
+      const session = await saved(page);
+      assertSame(session, transcript("suggested_two_cycles.out"), "saved session");
+      const { name, bytes } = await page.download("#csv");
+      assert.strictEqual(name, "planner-tables.csv");
+      // Records end in CR LF; a row's first cells are its table's number
+      // and its twelve values as printed, the answers after them.
+      const csv = bytes.toString("latin1").split("\r\n");
+      assert.strictEqual(csv.pop(), "");
+      assert.ok(!csv.some((line) => line.includes("\n")), "a line ends in LF alone");
+      assert.match(csv.shift(), /^table,year,age,total savings,/);
+      const expected = rowsOf(session).flatMap((rows, i) =>
+        rows.map((row) => [i + 1, ...row].join(",")),
+      );
+      assert.strictEqual(expected.length, 2 * 41);
+      assert.deepStrictEqual(
+        csv.map((line) => line.split(",").slice(0, 13).join(",")),
+        expected,
+      );
+    }));
+
+  test("a chosen MODEL.DAT gives the marked model's tables", () =>
+    withPage(async (page) => {
+      await page.chooseFile("#model", caseFile("suggested_with_model.model"));
+      await page.waitFor(
+        () => document.querySelector("#model-status").textContent.includes("with_model.model,"),
+        null,
+        10 * SECONDS,
+      );
+      await waitForQuestion(page, PROMPT);
+      await runFile(page, "suggested_with_model.in");
+      assertSame(await saved(page), transcript("suggested_with_model.out"), "saved session");
+    }));
+
+  test("the chart draws a line for each table in the language the engine reports", () =>
+    withPage(async (page) => {
+      const language = await page.evaluate(() => navigator.language);
+      console.log(`${engine} reports the language ${JSON.stringify(language)}`);
+      await runFile(page, "brokeat_carries_over.in");
+      await waitForTables(page, 3);
+      const chart = await page.evaluate(() => ({
+        series: window.plannerPage.series().length,
+        canvases: document.querySelectorAll("#chart canvas").length,
+        said: document.querySelector("#chart").innerText.trim(),
+      }));
+      assert.strictEqual(chart.series, 3, `no line for each table; the chart says: ${chart.said}`);
+      assert.strictEqual(chart.canvases, 1);
+    }));
+
+  test("the page requests nothing but itself, and its policy blocks a connection", () =>
+    withPage(async (page) => {
+      const policy = await page.evaluate(
+        () => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+      );
+      assert.match(policy, /default-src 'none'/);
+      assert.match(policy, /connect-src 'none'/);
+      const fetched = await page.evaluate(() =>
+        fetch("http://127.0.0.1:9/").then(
+          () => "fetched",
+          () => "blocked",
+        ),
+      );
+      assert.strictEqual(fetched, "blocked");
+      // The engine says that it blocked it, a moment later; nothing else may
+      // be in its console.
+      const named = (error) => error.includes("http://127.0.0.1:9/");
+      for (let waited = 0; !page.errors.some(named); waited += 100) {
+        assert.ok(waited < 5 * SECONDS, "the engine did not say it blocked the connection");
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      const blocked = page.errors.splice(0);
+      assert.ok(blocked.every(named), blocked.join("\n"));
+      const resources = await page.evaluate(() =>
+        performance.getEntriesByType("resource").map((entry) => entry.name),
+      );
+      assert.deepStrictEqual(resources, []);
+      // A data: URL carries what it holds and goes nowhere: Firefox asks for
+      // a font of its own so, for the marker of a <details>.
+      if (page.requests !== null) {
+        const others = page.requests.filter((url) => url !== pageUrl && !url.startsWith("data:"));
+        assert.deepStrictEqual(others, []);
+      }
+    }));
+});
