@@ -109,7 +109,7 @@ std::uint32_t to_bits(float value) {
 
 }  // namespace
 
-bool DecimalScanner::take(char c) {
+bool DecimalScanner::take_other(char c) {
   if (length_ == kMaxAnswerLength) {
     return false;
   }
@@ -131,7 +131,7 @@ bool DecimalScanner::take(char c) {
       if (!is_digit(c)) {
         return false;
       }
-      take_digit(c, state_ == State::kPoint);
+      take_digit(static_cast<unsigned>(c - '0'), state_ == State::kPoint);
       state_ = state_ == State::kPoint ? State::kFraction : State::kWhole;
       break;
     case State::kWhole:
@@ -148,7 +148,7 @@ bool DecimalScanner::take(char c) {
       if (!is_digit(c)) {
         return false;
       }
-      take_digit(c, state_ == State::kFraction);
+      take_digit(static_cast<unsigned>(c - '0'), state_ == State::kFraction);
       break;
     case State::kExponent:
       if (is_sign(c)) {
@@ -173,27 +173,15 @@ bool DecimalScanner::take(char c) {
   return true;
 }
 
-void DecimalScanner::take_digit(char c, bool after_point) {
-  number_.has_digit = true;
-  if (after_point) {
-    --number_.exponent;
-  }
-  if (number_.count > 0 || c != '0') {
-    number_.digits[number_.count++] = static_cast<std::uint8_t>(c - '0');
-  }
-}
+namespace detail {
 
-Decimal DecimalScanner::decimal() const {
-  Decimal number = number_;
-  number.exponent += exponent_negative_ ? -exponent_ : exponent_;
+float decimal_to_single_exactly(const Decimal& typed) {
+  // Without its trailing zeros.
+  Decimal number = typed;
   while (number.count > 0 && number.digits[number.count - 1] == 0) {
     --number.count;
     ++number.exponent;
   }
-  return number;
-}
-
-float decimal_to_single(const Decimal& number) {
   float magnitude = 0;
   if (number.count == 0) {
     return number.negative && number.has_digit ? -0.0f : 0.0f;
@@ -227,6 +215,8 @@ float decimal_to_single(const Decimal& number) {
   }
   return number.negative ? -magnitude : magnitude;
 }
+
+}  // namespace detail
 
 float decimal_to_single_for_testing(std::string_view text) {
   DecimalScanner scanner;
