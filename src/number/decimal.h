@@ -78,7 +78,7 @@ class DecimalScanner {
   };
 
   // take for every character but a digit of the number itself.
-  bool take_other(char c);
+  inline bool take_other(char c);
 
   void take_digit(unsigned digit, bool after_point) {
     number_.has_digit = true;
@@ -96,6 +96,90 @@ class DecimalScanner {
   bool exponent_negative_ = false;
   int exponent_ = 0;  // the typed exponent's magnitude, saturated
 };
+
+namespace detail {
+
+// Exponents beyond this are all far outside the single range.
+inline constexpr int kMaxExponent = 100000;
+
+inline bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+inline bool is_sign(char c) {
+  return c == '+' || c == '-';
+}
+
+inline bool is_exponent(char c) {
+  return c == 'e' || c == 'E';
+}
+
+}  // namespace detail
+
+// Inline with take: a number is scanned in one function.
+inline bool DecimalScanner::take_other(char c) {
+  if (length_ == kMaxAnswerLength) {
+    return false;
+  }
+  switch (state_) {
+    case State::kStart:
+      if (detail::is_sign(c)) {
+        number_.negative = c == '-';
+        state_ = State::kSign;
+        break;
+      }
+      [[fallthrough]];
+    case State::kSign:
+      if (c == '.') {
+        state_ = State::kPoint;
+        break;
+      }
+      [[fallthrough]];
+    case State::kPoint:
+      if (!detail::is_digit(c)) {
+        return false;
+      }
+      take_digit(static_cast<unsigned>(c - '0'), state_ == State::kPoint);
+      state_ = state_ == State::kPoint ? State::kFraction : State::kWhole;
+      break;
+    case State::kWhole:
+      if (c == '.') {
+        state_ = State::kFraction;
+        break;
+      }
+      [[fallthrough]];
+    case State::kFraction:
+      if (detail::is_exponent(c)) {
+        state_ = State::kExponent;
+        break;
+      }
+      if (!detail::is_digit(c)) {
+        return false;
+      }
+      take_digit(static_cast<unsigned>(c - '0'), state_ == State::kFraction);
+      break;
+    case State::kExponent:
+      if (detail::is_sign(c)) {
+        exponent_negative_ = c == '-';
+        state_ = State::kExponentSign;
+        break;
+      }
+      [[fallthrough]];
+    case State::kExponentSign:
+    case State::kExponentDigits:
+      if (!detail::is_digit(c)) {
+        return false;
+      }
+      exponent_ = exponent_ * 10 + (c - '0');
+      if (exponent_ > detail::kMaxExponent) {
+        exponent_ = detail::kMaxExponent;
+      }
+      state_ = State::kExponentDigits;
+      break;
+  }
+  ++length_;
+  return true;
+}
 
 namespace detail {
 
