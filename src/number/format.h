@@ -191,7 +191,7 @@ inline std::uint64_t bits_of(double value) {
     return false;
   }
   if (precision == 0) {
-    if (bits_of(value) >= kRoundingLimits[width]) {
+    if (__builtin_expect(bits_of(value) >= kRoundingLimits[width], 0)) {
       return false;
     }
     *text = whole_text(round_to_integer(value), width);
@@ -202,7 +202,7 @@ inline std::uint64_t bits_of(double value) {
     return false;
   }
   const double scaled = value * kScales[precision];
-  if (bits_of(scaled) >= kRoundingLimits[width - 1]) {
+  if (__builtin_expect(bits_of(scaled) >= kRoundingLimits[width - 1], 0)) {
     return false;
   }
   *text = fixed_text(round_to_integer(scaled), width, precision);

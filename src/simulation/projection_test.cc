@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -280,6 +286,209 @@ INSTANTIATE_TEST_SUITE_P(Rows, PrintrowTest, testing::ValuesIn(kRowCases),
                          [](const testing::TestParamInfo<RowCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The fields of a plan that the projection reads or writes, by their bits.
+std::vector<std::uint64_t> projected_fields(const PlanState& state) {
+  const Single PlanState::*const fields[] = {
+      &PlanState::year,      &PlanState::age,       &PlanState::annualsav, &PlanState::interest,
+      &PlanState::interest2, &PlanState::interest3, &PlanState::earnint,   &PlanState::amt,
+      &PlanState::oldamt,    &PlanState::lunch,     &PlanState::house,     &PlanState::car,
+      &PlanState::rent,      &PlanState::yearexp,   &PlanState::brokeat,   &PlanState::gsinc,
+      &PlanState::cadjust,
+  };
+  std::vector<std::uint64_t> bits = {state.seed, static_cast<std::uint64_t>(state.j)};
+  for (const auto field : fields) {
+    const double value = state.*field;
+    std::uint64_t field_bits = 0;
+    std::memcpy(&field_bits, &value, sizeof field_bits);
+    bits.push_back(field_bits);
+  }
+  return bits;
+}
+
+// Plans of every kind the answers can make, the quick years' edges among
+// them: ordinary amounts, zeros, negatives, the largest singles and those
+// around the smallest normal one, subnormals, growth factors that overflow
+// or underflow within a few years, no damping at all.
+class RoughPlans {
+ public:
+  explicit RoughPlans(std::uint64_t seed) : random_(seed) {}
+
+  // Sets the fields of the next plan in `states`, the same in each; returns
+  // whether every field is of a size answers give, when every year must be
+  // the quick one.
+  bool next(std::initializer_list<PlanState*> states) {
+    PlanState plan;
+    bool ordinary = true;
+    fill(plan, &ordinary);
+    for (PlanState* state : states) {
+      const std::vector<Single PlanState::*> fields = {
+          &PlanState::year,   &PlanState::age,     &PlanState::amt,      &PlanState::annualsav,
+          &PlanState::lunch,  &PlanState::house,   &PlanState::car,      &PlanState::rent,
+          &PlanState::oldamt, &PlanState::brokeat, &PlanState::interest, &PlanState::interest2,
+          &PlanState::cadjust};
+      for (const auto field : fields) {
+        (*state).*field = plan.*field;
+      }
+      state->seed = plan.seed;
+    }
+    return ordinary;
+  }
+
+ private:
+  void fill(PlanState& state, bool* ordinary) {
+    state.year = 1987;
+    state.age = kAges[random_() % std::size(kAges)];
+    state.seed = static_cast<std::uint32_t>(random_());
+    Single* const amounts[] = {&state.amt, &state.annualsav, &state.lunch, &state.house,
+                               &state.car, &state.rent,      &state.oldamt};
+    for (Single* amount : amounts) {
+      *amount = value(ordinary);
+    }
+    if (random_() % 8 == 0) {
+      state.annualsav = -state.amt;  // a balance that its savings cancel
+    }
+    state.brokeat = random_() % 2 == 0 ? 0.0 : 45.0;
+    state.interest = factor(ordinary);
+    state.interest2 = factor(ordinary);
+    state.cadjust = random_() % 2 == 0 ? kFullDamping : kInternalModelDamping;
+    if (random_() % 30 == 0) {
+      const double rough[] = {0, 0x1p-140, 8, 1e30, 32, -32, 31.99};
+      state.cadjust = rough[random_() % std::size(rough)];
+      *ordinary = false;
+    }
+  }
+
+  static constexpr double kAges[] = {31, 55, 59.5, 60, 61, 71, -3, 72.5};
+
+  double value(bool* ordinary) {
+    const double sign = random_() % 4 == 0 ? -1 : 1;
+    std::uniform_real_distribution<double> mantissa(1, 2);
+    switch (random_() % 11) {
+      case 0:
+        return sign * 0.0;
+      case 10: {
+        // Just within or beyond the bounds of the quick years.
+        *ordinary = false;
+        const double bounds[] = {0x1p-32, 0x1p64};
+        return sign * bounds[random_() % 2] * (1 + (mantissa(random_) - 1.5) / 1000);
+      }
+      case 1:
+        *ordinary = false;
+        return sign * std::ldexp(mantissa(random_), static_cast<int>(random_() % 277) - 149);
+      case 2:
+        *ordinary = false;
+        return sign * std::numeric_limits<float>::max() * (1 - mantissa(random_) / 4);
+      case 3:
+        *ordinary = false;
+        return sign * std::ldexp(mantissa(random_), static_cast<int>(random_() % 20) - 135);
+      default:
+        return sign * std::uniform_real_distribution<double>(0.01, 1e6)(random_);
+    }
+  }
+
+  double factor(bool* ordinary) {
+    if (random_() % 10 == 0) {
+      *ordinary = false;
+      const double rough[] = {0,   -1,   1e-30,  1e30,         3e19,    -2e-12,
+                              1,   16,   -16,    0x1p-4,       -0x1p-4, 0x1.000002p4,
+                              -17, 0.06, 0.0625, 0x1.fffffep-5};
+      return rough[random_() % std::size(rough)];
+    }
+    return 1 + std::uniform_real_distribution<double>(-0.9, 3)(random_);
+  }
+
+  std::mt19937_64 random_;
+};
+
+// Every year worked out the quick way is the year worked out on the plan's
+// own fields, bit for bit, within the bounds of the quick years and at
+// their edges; ordinary plans are always within them.
+TEST(QuickYearTest, IsTheExactYear) {
+  RoughPlans plans(20261225);
+  for (int i = 0; i < 20000; ++i) {
+    PlanState quick;
+    PlanState exact;
+    const bool ordinary = plans.next({&quick, &exact});
+    const double age = quick.age + 1;
+    const bool was_quick = project_year_for_testing(quick, age, true);
+    project_year_for_testing(exact, age, false);
+    ASSERT_EQ(projected_fields(quick), projected_fields(exact)) << "plan " << i;
+    if (ordinary) {
+      ASSERT_TRUE(was_quick) << "plan " << i;
+    }
+  }
+}
+
+// The bounds within which a year is worked out the quick way, which its
+// exactness rests on: an amount, a growth factor or the damping at each.
+struct BoundCase {
+  const char* name;
+  Single PlanState::*field;
+  double value;
+  bool quick;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const BoundCase kBoundCases[] = {
+    {"ZeroBalance", &PlanState::amt, 0, true},
+    {"MinusZeroSavings", &PlanState::annualsav, -0.0, true},
+    {"SmallestLunch", &PlanState::lunch, 0x1p-32, true},
+    {"LunchBelowTheSmallest", &PlanState::lunch, 0x1.fffffep-33, false},
+    {"LargestHouse", &PlanState::house, -0x1p64, true},
+    {"HouseAboveTheLargest", &PlanState::house, 0x1.000002p64, false},
+    {"SubnormalCar", &PlanState::car, 0x1p-140, false},
+    {"NaNRent", &PlanState::rent, std::numeric_limits<double>::quiet_NaN(), false},
+    {"SmallestInterest", &PlanState::interest, -0x1p-4, true},
+    {"InterestBelowTheSmallest", &PlanState::interest, 0x1.fffffep-5, false},
+    {"ZeroInterest", &PlanState::interest, 0, false},
+    {"LargestInflation", &PlanState::interest2, 0x1p4, true},
+    {"InflationAboveTheLargest", &PlanState::interest2, 0x1.000002p4, false},
+    {"SmallestDamping", &PlanState::cadjust, -32, true},
+    {"DampingBelowTheSmallest", &PlanState::cadjust, 0x1.fffffep4, false},
+    {"NoDamping", &PlanState::cadjust, 0, false},
+};
+
+class QuickYearBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(QuickYearBoundTest, IsQuickWithinThemAndExactEitherWay) {
+  const BoundCase& c = GetParam();
+  PlanState quick;
+  PlanState exact;
+  for (PlanState* state : {&quick, &exact}) {
+    answer_suggested(*state);
+    state->cadjust = kFullDamping;
+    (*state).*c.field = c.value;
+  }
+  EXPECT_EQ(project_year_for_testing(quick, 32, true), c.quick);
+  project_year_for_testing(exact, 32, false);
+  EXPECT_EQ(projected_fields(quick), projected_fields(exact));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, QuickYearBoundTest, testing::ValuesIn(kBoundCases),
+                         [](const testing::TestParamInfo<BoundCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Whole tables of rough plans print and leave the same as tables worked
+// out on the plan's fields alone.
+TEST(QuickYearTest, TablesAreTheExactTables) {
+  RoughPlans plans(20261226);
+  for (int i = 0; i < 400; ++i) {
+    PlanState quick;
+    PlanState exact;
+    plans.next({&quick, &exact});
+    FakeTerminal quick_terminal;
+    FakeTerminal exact_terminal;
+    simulate(quick, quick_terminal.console);
+    simulate_exactly_for_testing(exact, exact_terminal.console);
+    ASSERT_EQ(quick_terminal.printed(), exact_terminal.printed()) << "plan " << i;
+    ASSERT_EQ(projected_fields(quick), projected_fields(exact)) << "plan " << i;
+  }
+}
 
 }  // namespace
 }  // namespace planner
