@@ -313,12 +313,29 @@ FourDigitTexts::FourDigitTexts() noexcept {
 const FourDigitTexts kFourDigitTexts;
 
 char* write_other_field(char* out, double value, int width, int precision) noexcept {
-  // A negative value is written as its magnitude is, when that leaves a
-  // blank before the first digit for the minus sign.
+  // A value whose text fits a word is written from its quick text at the
+  // widest, a negative one when that leaves a blank for the minus sign: the
+  // field is as wide as the text, or blanks before it fill its width.
   std::uint64_t text = 0;
-  if (std::signbit(value) && quick_text(-value, width, precision, &text) && (text & 0xff) == ' ') {
-    const int first_digit = __builtin_ctzll(text ^ kBlankWord) & ~7;
-    store_word(out, text ^ (std::uint64_t{' ' ^ '-'} << (first_digit - 8)));
+  const bool negative = std::signbit(value);
+  if (precision <= kMaxQuickPrecision &&
+      quick_text(negative ? -value : value, kMaxQuickWidth, precision, &text) &&
+      (!negative || (text & 0xff) == ' ')) {
+    int first_digit = __builtin_ctzll(text ^ kBlankWord) / 8;
+    if (negative) {
+      --first_digit;
+      text ^= std::uint64_t{' ' ^ '-'} << (8 * first_digit);
+    }
+    const int size = kMaxQuickWidth - first_digit;
+    if (width <= kMaxQuickWidth) {
+      const int shown = std::max(width, size);
+      store_word(out, text >> (8 * (kMaxQuickWidth - shown)));
+      return out + shown;
+    }
+    for (int done = 0; done < width - kMaxQuickWidth; done += static_cast<int>(kBlock)) {
+      std::memcpy(out + done, kBlanks, kBlock);
+    }
+    store_word(out + width - kMaxQuickWidth, text);
     return out + width;
   }
   if (precision <= kMaxBlockPrecision) {

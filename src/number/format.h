@@ -72,12 +72,10 @@ class FourDigitTexts {
 
 extern const FourDigitTexts kFourDigitTexts;
 
-// A quick field is one word wide at most; its precision is at most
-// kMaxQuickPrecision, and a field with decimals is at most
-// kMaxQuickFixedWidth wide: all its digits come from one four-digit text.
+// A quick field is one word wide at most, and its precision is at most
+// kMaxQuickPrecision.
 inline constexpr int kMaxQuickWidth = 8;
 inline constexpr int kMaxQuickPrecision = 3;
-inline constexpr int kMaxQuickFixedWidth = 5;
 
 inline constexpr std::uint64_t kBlankWord = 0x2020202020202020;
 inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
@@ -145,6 +143,16 @@ inline std::uint64_t bits_of(double value) {
   std::memcpy(at, &word, sizeof word);
 }
 
+// The eight bytes at `at` as a word, the first the lowest.
+[[gnu::always_inline]] inline std::uint64_t load_word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
 // `number`, below 10^width, right-aligned in `width` characters, 1 to
 // kMaxQuickWidth, as a word: the rest of the word is zero.
 [[gnu::always_inline]] inline std::uint64_t whole_text(std::uint32_t number, int width) {
@@ -165,14 +173,14 @@ inline std::uint64_t bits_of(double value) {
 
 // `number`, below 10^(width - 1), with a point before its last `precision`
 // digits and at least one digit before the point, right-aligned in `width`
-// characters, precision + 2 to kMaxQuickFixedWidth.
+// characters, precision + 2 to kMaxQuickWidth.
 [[gnu::always_inline]] inline std::uint64_t fixed_text(std::uint32_t number, int width,
                                                        int precision) {
   const int digits = width - 1;
   const int whole_digits = digits - precision;
   // The last precision + 1 characters are digits, zeros included.
-  const std::uint64_t zeros = (kZeroBits << (8 * (3 - precision))) & 0xffffffff;
-  const std::uint64_t text = (kFourDigitTexts[number] | zeros) >> (8 * (4 - digits));
+  const std::uint64_t zeros = (kZeroBits >> (8 * (7 - precision))) << (8 * (whole_digits - 1));
+  const std::uint64_t text = whole_text(number, digits) | zeros;
   const std::uint64_t whole_mask = (std::uint64_t{1} << (8 * whole_digits)) - 1;
   return (text & whole_mask) | (std::uint64_t{'.'} << (8 * whole_digits)) |
          ((text & ~whole_mask) << 8);
@@ -181,10 +189,11 @@ inline std::uint64_t bits_of(double value) {
 // Sets `text` to `value` as "%W.Pf" prints it, as a word, and returns true,
 // when the field is a quick one of a value whose sign bit is clear:
 // `width` from 1 to kMaxQuickWidth, `value` a whole number that fits it or,
-// with a precision of 1 to kMaxQuickPrecision and a width up to
-// kMaxQuickFixedWidth, a value whose scaled digits are exact in double and
-// fit it. Returns false for every other field; negative values are dealt
-// with out of line, as they are few.
+// with a precision of 1 to kMaxQuickPrecision, a value whose scaled digits
+// are exact in double and fit it with at least one digit before the point.
+// Returns false for every other field; negative values, and the fields
+// wider or narrower than their text, are dealt with out of line, as they
+// are few.
 [[gnu::always_inline]] inline bool quick_text(double value, int width, int precision,
                                               std::uint64_t* text) {
   if (width < 1 || width > kMaxQuickWidth) {
@@ -197,7 +206,7 @@ inline std::uint64_t bits_of(double value) {
     *text = whole_text(round_to_integer(value), width);
     return true;
   }
-  if (precision > kMaxQuickPrecision || width < precision + 2 || width > kMaxQuickFixedWidth ||
+  if (precision > kMaxQuickPrecision || width < precision + 2 ||
       (bits_of(value) & kFreeForScale[precision]) != 0) {
     return false;
   }
@@ -234,8 +243,10 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
   if (__builtin_expect(!quick_text(value, width, precision, &text), 0)) {
     out = write_other_field(out, value, width, precision);
   } else if (static_cast<std::size_t>(width) + literal_size <= sizeof text) {
-    for (std::size_t i = 0; i < literal_size; ++i) {
-      text |= std::uint64_t{static_cast<unsigned char>(literal[i])} << (8 * (width + i));
+    if (literal_size > 0) {
+      // The literal text has a block of room after it; a word of it is read.
+      const std::uint64_t mask = (std::uint64_t{1} << (8 * literal_size)) - 1;
+      text |= (load_word(literal) & mask) << (8 * width);
     }
     store_word(out, text);
     return out + width + literal_size;
