@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# The planner in scripted use against the reference model: CYCLES (10,000)
-# cycles of answers piped from a file through the built planner into a file,
-# then the same answers through the reference model, in one run. Prints the
-# cycles per second of each and their ratio, and checks that both printed the
-# same. The planner's time is the best of three runs. With PLANNER_JS, the
-# wasm build's planner.js, the same answers go through it under node too, and
-# it is set against the native planner twice: end to end, and after start-up
-# (the best of three runs of one cycle taken off each), since node takes a
-# tenth of a second to start where the planner takes a millisecond.
+# The planner in scripted use: CYCLES (100,000) cycles of answers piped from a
+# file through the built planner into a file. Prints the wall time of the run
+# (the best of three) and the cycles per second, and the peak memory of a run
+# of one cycle and of the whole run (GNU time's maximum resident size). The
+# first REFERENCE_CYCLES (1,000) cycles also go through the reference model,
+# whose tables must be those the planner began with: the model takes a few
+# seconds for a thousand cycles, and ten minutes for 100,000. With
+# PLANNER_JS, the wasm build's planner.js, the same answers go through it
+# under node too, and it is set against the native planner twice: end to
+# end, and after start-up (the best of three runs of one cycle taken off
+# each), since node takes a tenth of a second to start where the planner
+# takes a millisecond.
 #
 #   batch_benchmark.sh PLANNER [CYCLES [PLANNER_JS]]
 set -euo pipefail
 shopt -s inherit_errexit
 planner=$(realpath "$1")
-cycles=${2:-10000}
+cycles=${2:-100000}
 planner_js=
 if [ -n "${3:-}" ]; then
   planner_js=$(realpath "$3")
+fi
+reference_cycles=${REFERENCE_CYCLES:-1000}
+if [ "$reference_cycles" -gt "$cycles" ]; then
+  reference_cycles=$cycles
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 model=$here/../tests/reference/planner_model.py
@@ -35,6 +42,7 @@ for ((i = 0; i < cycles; i++)); do
   echo "${plans[i % ${#plans[@]}]}"
 done >"$folder/answers"
 head -n 1 "$folder/answers" >"$folder/one"
+head -n "$reference_cycles" "$folder/answers" >"$folder/reference"
 
 now() { date +%s%N; }
 
@@ -53,12 +61,17 @@ besttime() {
   echo "$best"
 }
 
+# peak INPUT: the largest resident size of the planner answering INPUT, in KB.
+peak() {
+  (cd "$folder" && /usr/bin/time -f %M -o "$folder/peak" "$planner" <"$1" >/dev/null)
+  cat "$folder/peak"
+}
+
 best=$(besttime "$folder/answers" "$folder/planner.out" "$planner")
+start=$(besttime "$folder/one" "$folder/one.out" "$planner")
 wasm_best=0
-start=0
 wasm_start=0
 if [ -n "$planner_js" ]; then
-  start=$(besttime "$folder/one" "$folder/one.out" "$planner")
   wasm_start=$(besttime "$folder/one" "$folder/one.out" node "$planner_js")
   wasm_best=$(besttime "$folder/answers" "$folder/wasm.out" node "$planner_js")
   cmp -s "$folder/planner.out" "$folder/wasm.out" || {
@@ -66,30 +79,45 @@ if [ -n "$planner_js" ]; then
     exit 1
   }
 fi
+peak_one=0
+peak_all=0
+if [ -x /usr/bin/time ]; then
+  peak_one=$(peak "$folder/one")
+  peak_all=$(peak "$folder/answers")
+fi
 started=$(now)
-python3 "$model" "$folder/answers" >"$folder/model.out"
+python3 "$model" "$folder/reference" >"$folder/model.out"
 model_elapsed=$(($(now) - started))
 
-cmp -s "$folder/planner.out" "$folder/model.out" || {
+# The model's run ends its last prompt's line where the planner's goes on
+# with the next cycle.
+model_size=$(($(stat -c %s "$folder/model.out") - 1))
+cmp -s -n "$model_size" "$folder/planner.out" "$folder/model.out" || {
   echo "the planner and the reference model printed different tables"
   exit 1
 }
-python3 - "$cycles" "$best" "$model_elapsed" "$wasm_best" "$start" "$wasm_start" <<'PY'
+python3 - "$cycles" "$best" "$start" "$wasm_best" "$wasm_start" "$reference_cycles" \
+  "$model_elapsed" "$peak_one" "$peak_all" <<'PY'
 import sys
-cycles, planner_ns, model_ns, wasm_ns, start_ns, wasm_start_ns = (int(x) for x in sys.argv[1:])
+(cycles, planner_ns, start_ns, wasm_ns, wasm_start_ns, model_cycles, model_ns, peak_one,
+ peak_all) = (int(x) for x in sys.argv[1:])
 planner_rate = cycles / (planner_ns / 1e9)
-model_rate = cycles / (model_ns / 1e9)
 print("planner:         %d cycles in %.3f s, %.0f cycles a second" % (cycles, planner_ns / 1e9, planner_rate))
+# After start-up: the cycles beyond the first in the time beyond a run of one.
+after = (cycles - 1) / ((planner_ns - start_ns) / 1e9)
 if wasm_ns:
     wasm_rate = cycles / (wasm_ns / 1e9)
     print("planner.js/node: %d cycles in %.3f s, %.0f cycles a second (%.2f of native)"
           % (cycles, wasm_ns / 1e9, wasm_rate, wasm_rate / planner_rate))
-    # After start-up: the cycles beyond the first in the time beyond a run of one.
-    after = (cycles - 1) / ((planner_ns - start_ns) / 1e9)
     wasm_after = (cycles - 1) / ((wasm_ns - wasm_start_ns) / 1e9)
     print("after start-up:  planner %.0f cycles a second (%.3f s to start), planner.js %.0f"
           " (%.3f s to start): %.2f of native"
           % (after, start_ns / 1e9, wasm_after, wasm_start_ns / 1e9, wasm_after / after))
-print("reference model: %d cycles in %.3f s, %.0f cycles a second" % (cycles, model_ns / 1e9, model_rate))
+if peak_all:
+    print("peak memory:     %.1f MB for one cycle, %.1f MB for %d cycles"
+          % (peak_one / 1024, peak_all / 1024, cycles))
+model_rate = model_cycles / (model_ns / 1e9)
+print("reference model: %d cycles in %.3f s, %.0f cycles a second, the same tables"
+      % (model_cycles, model_ns / 1e9, model_rate))
 print("the planner is %.0f times as fast" % (planner_rate / model_rate))
 PY

@@ -69,8 +69,11 @@ class Console {
   //
   //   constexpr Format<2> kMoney("%7.0f %7.0f ");
   //   console.print(kMoney, state.earnint, state.annualsav);
+  //
+  // Inline, with the format's own writing: a constant format is then written
+  // by code made for it alone.
   template <std::size_t kConversions, typename... Values>
-  void print(const Format<kConversions>& format, Values... values) {
+  [[gnu::always_inline]] void print(const Format<kConversions>& format, Values... values) {
     static_assert(sizeof...(Values) == kConversions, "one value for each conversion of the format");
     const double list[] = {static_cast<double>(values)...};
     char* const at = room_for(format.room());
@@ -79,7 +82,8 @@ class Console {
 
   // Prints `format` with the kConversions values at `values`.
   template <std::size_t kConversions>
-  void print(const Format<kConversions>& format, const double (&values)[kConversions]) {
+  [[gnu::always_inline]] void print(const Format<kConversions>& format,
+                                    const double (&values)[kConversions]) {
     char* const at = room_for(format.room());
     held_ = static_cast<std::size_t>(format.write(at, values) - hold_.get());
   }

@@ -11,8 +11,6 @@
 namespace planner {
 namespace {
 
-// Exponents beyond this are all far outside the single range.
-constexpr int kMaxExponent = 100000;
 // With n significant digits and decimal exponent e the value lies in
 // [10^(n+e-1), 10^(n+e)): from n+e = 40 on it is above the largest single
 // (3.4e38), and up to n+e = -45 below the smallest one (1.4e-45).
@@ -34,18 +32,6 @@ constexpr int kSubnormalExponent = -149;
 // Every comparison made below fits in 512 bits: at most about 2^390 (a
 // 24-bit significand times 5^76 times 2^181).
 using Comparand = Wide<16>;
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool is_sign(char c) {
-  return c == '+' || c == '-';
-}
-
-bool is_exponent(char c) {
-  return c == 'e' || c == 'E';
-}
 
 // A double close to the value, within a few parts in 10^16.
 double guess(const Decimal& number) {
@@ -109,91 +95,15 @@ std::uint32_t to_bits(float value) {
 
 }  // namespace
 
-bool DecimalScanner::take(char c) {
-  if (length_ == kMaxAnswerLength) {
-    return false;
-  }
-  switch (state_) {
-    case State::kStart:
-      if (is_sign(c)) {
-        number_.negative = c == '-';
-        state_ = State::kSign;
-        break;
-      }
-      [[fallthrough]];
-    case State::kSign:
-      if (c == '.') {
-        state_ = State::kPoint;
-        break;
-      }
-      [[fallthrough]];
-    case State::kPoint:
-      if (!is_digit(c)) {
-        return false;
-      }
-      take_digit(c, state_ == State::kPoint);
-      state_ = state_ == State::kPoint ? State::kFraction : State::kWhole;
-      break;
-    case State::kWhole:
-      if (c == '.') {
-        state_ = State::kFraction;
-        break;
-      }
-      [[fallthrough]];
-    case State::kFraction:
-      if (is_exponent(c)) {
-        state_ = State::kExponent;
-        break;
-      }
-      if (!is_digit(c)) {
-        return false;
-      }
-      take_digit(c, state_ == State::kFraction);
-      break;
-    case State::kExponent:
-      if (is_sign(c)) {
-        exponent_negative_ = c == '-';
-        state_ = State::kExponentSign;
-        break;
-      }
-      [[fallthrough]];
-    case State::kExponentSign:
-    case State::kExponentDigits:
-      if (!is_digit(c)) {
-        return false;
-      }
-      exponent_ = exponent_ * 10 + (c - '0');
-      if (exponent_ > kMaxExponent) {
-        exponent_ = kMaxExponent;
-      }
-      state_ = State::kExponentDigits;
-      break;
-  }
-  ++length_;
-  return true;
-}
+namespace detail {
 
-void DecimalScanner::take_digit(char c, bool after_point) {
-  number_.has_digit = true;
-  if (after_point) {
-    --number_.exponent;
-  }
-  if (number_.count > 0 || c != '0') {
-    number_.digits[number_.count++] = static_cast<std::uint8_t>(c - '0');
-  }
-}
-
-Decimal DecimalScanner::decimal() const {
-  Decimal number = number_;
-  number.exponent += exponent_negative_ ? -exponent_ : exponent_;
+float decimal_to_single_exactly(const Decimal& typed) {
+  // Without its trailing zeros.
+  Decimal number = typed;
   while (number.count > 0 && number.digits[number.count - 1] == 0) {
     --number.count;
     ++number.exponent;
   }
-  return number;
-}
-
-float decimal_to_single(const Decimal& number) {
   float magnitude = 0;
   if (number.count == 0) {
     return number.negative && number.has_digit ? -0.0f : 0.0f;
@@ -227,6 +137,8 @@ float decimal_to_single(const Decimal& number) {
   }
   return number.negative ? -magnitude : magnitude;
 }
+
+}  // namespace detail
 
 float decimal_to_single_for_testing(std::string_view text) {
   DecimalScanner scanner;

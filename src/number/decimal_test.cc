@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -84,6 +86,21 @@ const DecimalCase kDecimalCases[] = {
     {"1e000000000000000000000000000001", 10.0f},
     {"1000000", 1000000.0f},
     {"0.72", 0x1.70a3d6p-1f},
+    // Around the ends of the quick conversion: 15 digits and 16, 6 decimals
+    // and 7, an exponent that keeps a whole number within 15 digits.
+    {"999999999999999", 0x1.c6bf52p+49f},
+    {"9999999999999999", 0x1.1c3792p+53f},
+    {"0.000001", 0x1.0c6f7ap-20f},
+    {"0.0000001", 0x1.ad7f28p-24f},
+    {"123456789.123456", 0x1.d6f344p+26f},
+    {"1e14", 0x1.6bcc4p+46f},
+    {"100000000000000", 0x1.6bcc4p+46f},
+    {"16777219.5", 0x1.000002p+24f},
+    {"33554431.5", 0x1.fffffep+24f},
+    {"0.1000000", 0x1.999998p-4f},
+    {"1654.000001", 0x1.9d8p+10f},
+    {"71329.32", 0x1.16a15p+16f},
+    {"-9933.57", -0x1.366c8ep+13f},
 };
 
 class DecimalTest : public testing::TestWithParam<DecimalCase> {};
@@ -133,6 +150,62 @@ TEST(DecimalTest, AgreesWithAnExactOracleNearRandomSingles) {
     }
     ASSERT_EQ(bits_of(decimal_to_single_for_testing(decimal)), bits_of(glibc_toward_zero(decimal)))
         << decimal;
+  }
+}
+#endif
+
+#ifdef __GLIBC__
+// The number `text` begins, as an answer is scanned.
+Decimal scanned(const std::string& text) {
+  DecimalScanner scanner;
+  for (const char c : text) {
+    if (!scanner.take(c)) {
+      break;
+    }
+  }
+  return scanner.decimal();
+}
+
+// Answers as people type them, of up to 15 digits with up to 6 decimals,
+// take one division: written near singles (on them, on their halfway
+// points, one in the last digit below and above) and at random, the
+// quick conversion agrees with the exact one and with glibc.
+TEST(DecimalTest, QuickConversionAgreesWithTheExactOneAndGlibc) {
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<std::uint32_t> any_bits(0x30000000, 0x4e6e6b28);  // 5e-10 to 1e9
+  std::uniform_int_distribution<int> nudge(-1, 1);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 200000; ++i) {
+    const int decimals = i % 10;
+    std::string text;
+    if (i % 4 == 3) {
+      for (int n = 1 + i % 15; n > 0; --n) {
+        text += static_cast<char>('0' + digit(random));
+      }
+      text.insert(text.size() - std::min<std::size_t>(decimals, text.size() - 1), ".");
+    } else {
+      float single = 0;
+      const std::uint32_t bits = any_bits(random);
+      std::memcpy(&single, &bits, sizeof single);
+      double value = single;
+      if (i % 4 == 1) {
+        value = (value + static_cast<double>(std::nextafter(single, kMaxSingle))) / 2;
+      }
+      char written[64];
+      std::snprintf(written, sizeof written, "%.*f", decimals, value);
+      text = written;
+      char& last = text.back();
+      const int moved = last - '0' + nudge(random);
+      if (moved >= 0 && moved <= 9) {
+        last = static_cast<char>('0' + moved);
+      }
+    }
+    if (i % 3 == 0) {
+      text.insert(0, "-");
+    }
+    const float read = decimal_to_single_for_testing(text);
+    ASSERT_EQ(bits_of(read), bits_of(detail::decimal_to_single_exactly(scanned(text)))) << text;
+    ASSERT_EQ(bits_of(read), bits_of(glibc_toward_zero(text))) << text;
   }
 }
 #endif

@@ -15,8 +15,8 @@ namespace {
 // decimals.
 constexpr std::size_t kDigitsRoom = 320 + kMaxPrecision;
 
-// The quick path takes the precisions up to this one.
-constexpr int kQuickPrecision = 4;
+// A field of at most a block is written in it up to this precision.
+constexpr int kMaxBlockPrecision = 4;
 constexpr double kScales[] = {1, 10, 100, 1000, 10000};
 constexpr std::uint32_t kUnits[] = {1, 10, 100, 1000, 10000};
 // Multiplying by 10^p multiplies by 2^p (exact) and by 5^p, which needs this
@@ -200,7 +200,7 @@ char* write_exact(char* end, double value, int precision) noexcept {
   return begin;
 }
 
-// write_field for the values off the quick path, exactly; right-aligned in
+// A field of any other value or width, exactly; right-aligned in
 // `width` with blanks one at a time, since it seldom runs.
 char* write_wide(char* out, double value, int width, int precision) noexcept {
   char text[kDigitsRoom];
@@ -214,18 +214,14 @@ char* write_wide(char* out, double value, int width, int precision) noexcept {
   return out + size;
 }
 
-// Whether magnitude × 10^kPrecision is exact in double: the low bits its
-// product with 5^kPrecision needs are free, and it is no subnormal.
-template <int kPrecision>
-bool scales_exactly(double magnitude) {
-  if constexpr (kPrecision == 0) {
-    return true;
-  } else {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    constexpr std::uint64_t kFree = (std::uint64_t{1} << kBitsOfFivePower[kPrecision]) - 1;
-    return (bits & kFree) == 0 && ((bits >> 52) != 0 || bits == 0);
-  }
+// Whether magnitude × 10^precision, precision up to kMaxBlockPrecision, is
+// exact in double: the low bits its product with 5^precision needs are
+// free, and it is no subnormal.
+bool scales_exactly(double magnitude, int precision) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const std::uint64_t free = (std::uint64_t{1} << kBitsOfFivePower[precision]) - 1;
+  return (bits & free) == 0 && ((bits >> 52) != 0 || bits == 0);
 }
 
 // `scaled`, from 0 to below 2^52, rounded to an integer with ties to even,
@@ -248,42 +244,37 @@ int digit_count(std::uint64_t number) {
   return count;
 }
 
-// Writes `value` at kPrecision, up to kQuickPrecision, as "%W.Pf" prints it
-// at `out` (see Format); `out` has room for fixed_room(width, kPrecision)
-// bytes. The values a table holds take the quick path: when |value| ×
-// 10^kPrecision is exact in double and below 2^52, and the width is at most
-// a block, the field is one block of blanks with the digits over its end.
+// Writes `value` at `precision`, up to kMaxBlockPrecision, as "%W.Pf" prints it
+// at `out` (see Format); `out` has room for fixed_room(width, precision)
+// bytes. The fields too wide or too long for a word, but of a value whose
+// |value| × 10^precision is exact in double and below 2^52 in a width of
+// at most a block, are one block of blanks with the digits over its end.
 // Anything else goes the wide way.
-//
-// This and the digit writers are always inline: in the loop over a
-// format's pieces, one instance for each precision, the checks fold into
-// constants, and a call would cost as much as a short field's digits.
-template <int kPrecision>
-[[gnu::always_inline]] inline char* write_quick(char* out, double value, int width) {
+char* write_in_block(char* out, double value, int width, int precision) {
   // The point and the digits after it.
-  constexpr int kDecimals = kPrecision > 0 ? 1 + kPrecision : 0;
+  const int decimals = precision > 0 ? 1 + precision : 0;
   const double magnitude = std::fabs(value);
-  const double scaled = magnitude * kScales[kPrecision];
+  const double scaled = magnitude * kScales[precision];
   if (!(scaled < kExactIntegers) || width > static_cast<int>(kBlock) ||
-      !scales_exactly<kPrecision>(magnitude)) {
-    return write_wide(out, value, width, kPrecision);
+      !scales_exactly(magnitude, precision)) {
+    return write_wide(out, value, width, precision);
   }
   const std::uint64_t rounded = round_to_even(scaled);
   const bool negative = std::signbit(value);
-  const int room = width - (negative ? 1 : 0) - kDecimals;  // for the digits before the point
+  const int room = width - (negative ? 1 : 0) - decimals;  // for the digits before the point
   // A value wider than its field is as wide as its text: it counts its digits.
-  if (room <= 0 || rounded >= kFitting[room + kPrecision]) {
-    width = width - room + digit_count(rounded / kUnits[kPrecision]);
+  if (room <= 0 || rounded >= kFitting[room + precision]) {
+    width = width - room + digit_count(rounded / kUnits[precision]);
   }
   std::memcpy(out, kBlanks, kBlock);
   char* const end = out + width;
   char* digits_end = end;
   std::uint64_t whole = rounded;
-  if constexpr (kPrecision > 0) {
-    constexpr std::uint32_t kUnit = kUnits[kPrecision];
-    whole = rounded / kUnit;
-    write_padded(end, static_cast<std::uint32_t>(rounded - whole * kUnit), kPrecision);
-    digits_end -= kDecimals;
+  if (precision > 0) {
+    const std::uint32_t unit = kUnits[precision];
+    whole = rounded / unit;
+    write_padded(end, static_cast<std::uint32_t>(rounded - whole * unit), precision);
+    digits_end -= decimals;
     *digits_end = '.';
   }
   char* const begin = write_whole(digits_end, whole);
@@ -293,67 +284,80 @@ template <int kPrecision>
   return end;
 }
 
-// Writes `value` as "%W.Pf" prints it at `out` (see Format); `out` has room
-// for fixed_room(width, precision) bytes.
-[[gnu::always_inline]] inline char* write_field(char* out, double value, int width, int precision) {
-  static_assert(kQuickPrecision == 4, "a case for every quick precision");
-  // Most fields of a table are whole numbers: a branch that is taken is
-  // cheaper than the jump through a table.
-  if (precision == 0) {
-    return write_quick<0>(out, value, width);
-  }
-  switch (precision) {
-    case 1:
-      return write_quick<1>(out, value, width);
-    case 2:
-      return write_quick<2>(out, value, width);
-    case 3:
-      return write_quick<3>(out, value, width);
-    case 4:
-      return write_quick<4>(out, value, width);
-    default:
-      return write_wide(out, value, width, precision);
-  }
-}
-
-// Copies `size` bytes in whole blocks, one at least: most literal runs of a
-// format are a blank or two. `from` and `to` have room for them.
-char* copy_blocks(char* to, const char* from, std::size_t size) {
-  std::memcpy(to, from, kBlock);
-  for (std::size_t done = kBlock; done < size; done += kBlock) {
-    std::memcpy(to + done, from + done, kBlock);
-  }
-  return to + size;
-}
-
 }  // namespace
 
 namespace detail {
 
-char* write_format(char* out, const char* literals, const FormatPiece* pieces,
-                   std::size_t conversions, const double* values) noexcept {
-  for (std::size_t i = 0; i < conversions; ++i) {
-    const FormatPiece& piece = pieces[i];
-    out = copy_blocks(out, literals + piece.literal_begin, piece.literal_size);
-    out = write_field(out, values[i], piece.width, piece.precision);
+FourDigitTexts::FourDigitTexts() noexcept {
+  std::uint32_t number = 0;
+  for (std::uint32_t thousands = 0; thousands < 10; ++thousands) {
+    for (std::uint32_t hundreds = 0; hundreds < 10; ++hundreds) {
+      for (std::uint32_t tens = 0; tens < 10; ++tens) {
+        for (std::uint32_t units = 0; units < 10; ++units) {
+          // The leading zeros are blanks; the units digit is always there.
+          const std::uint32_t digits[] = {thousands, hundreds, tens, units};
+          std::uint32_t text = 0;
+          bool leading = true;
+          for (int i = 0; i < 4; ++i) {
+            leading = leading && digits[i] == 0 && i < 3;
+            const std::uint32_t c = leading ? ' ' : '0' + digits[i];
+            text |= c << (8 * i);
+          }
+          texts_[number++] = text;
+        }
+      }
+    }
   }
-  const FormatPiece& last = pieces[conversions];
-  return copy_blocks(out, literals + last.literal_begin, last.literal_size);
+}
+
+const FourDigitTexts kFourDigitTexts;
+
+char* write_other_field(char* out, double value, int width, int precision) noexcept {
+  // A value whose text fits a word is written from its quick text at the
+  // widest, a negative one when that leaves a blank for the minus sign: the
+  // field is as wide as the text, or blanks before it fill its width.
+  std::uint64_t text = 0;
+  const bool negative = std::signbit(value);
+  if (precision <= kMaxQuickPrecision &&
+      quick_text(negative ? -value : value, kMaxQuickWidth, precision, &text) &&
+      (!negative || (text & 0xff) == ' ')) {
+    int first_digit = __builtin_ctzll(text ^ kBlankWord) / 8;
+    if (negative) {
+      --first_digit;
+      text ^= std::uint64_t{' ' ^ '-'} << (8 * first_digit);
+    }
+    const int size = kMaxQuickWidth - first_digit;
+    if (width <= kMaxQuickWidth) {
+      const int shown = std::max(width, size);
+      store_word(out, text >> (8 * (kMaxQuickWidth - shown)));
+      return out + shown;
+    }
+    for (int done = 0; done < width - kMaxQuickWidth; done += static_cast<int>(kBlock)) {
+      std::memcpy(out + done, kBlanks, kBlock);
+    }
+    store_word(out + width - kMaxQuickWidth, text);
+    return out + width;
+  }
+  if (precision <= kMaxBlockPrecision) {
+    return write_in_block(out, value, width, precision);
+  }
+  return write_wide(out, value, width, precision);
 }
 
 }  // namespace detail
 
 char* detail::write_fixed(char* out, double value, int precision) noexcept {
-  const detail::FormatPiece pieces[] = {
-      {0, 0, 0, static_cast<std::int16_t>(std::clamp(precision, 0, kMaxPrecision))},
-      {0, 0, 0, 0},
-  };
-  return detail::write_format(out, kBlanks, pieces, 1, &value);
+  return detail::write_other_field(out, value, 0, std::clamp(precision, 0, kMaxPrecision));
 }
 
 void append_fixed_for_testing(std::string& out, double value, int width, int precision) {
-  char field[kMaxFieldRoom];
-  const auto size = static_cast<std::size_t>(detail::write_fixed(field, value, precision) - field);
+  // As a format's conversion prints it, quick or not, in a field no wider
+  // than a format may ask for; the blanks beyond it are added here.
+  const int field_width = std::clamp(width, 0, kMaxWidth);
+  char field[fixed_room(kMaxWidth, kMaxPrecision)];
+  const char* const end = detail::write_field(field, value, field_width,
+                                              std::clamp(precision, 0, kMaxPrecision), nullptr, 0);
+  const auto size = static_cast<std::size_t>(end - field);
   if (width > 0 && size < static_cast<std::size_t>(width)) {
     out.append(static_cast<std::size_t>(width) - size, ' ');
   }

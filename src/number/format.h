@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace planner {
 
@@ -51,14 +53,209 @@ struct FormatPiece {
   std::int16_t precision = 0;
 };
 
-// Writes `conversions` pieces, each its literal text and then the next of
-// `values` in its field as append_fixed_for_testing prints it (width within
-// 0..kMaxWidth, precision within 0..kMaxPrecision), and then the literal
-// text of the piece after them. `literals` has a block of room after every
-// literal text, `out` room for what the format may print (see Format::room).
-// Returns the end of the text.
-char* write_format(char* out, const char* literals, const FormatPiece* pieces,
-                   std::size_t conversions, const double* values) noexcept;
+// The text of every whole number below 10000, right-aligned in four
+// characters with blanks before it ("  42"), each as a word whose lowest
+// byte is its first character. It is filled while the program starts: as a
+// constant its 40 KB would be most of the page's wasm. No format is printed
+// before main.
+class FourDigitTexts {
+ public:
+  static constexpr std::uint32_t kSize = 10000;
+
+  FourDigitTexts() noexcept;
+
+  std::uint32_t operator[](std::uint32_t number) const { return texts_[number]; }
+
+ private:
+  std::uint32_t texts_[kSize];
+};
+
+extern const FourDigitTexts kFourDigitTexts;
+
+// A quick field is one word wide at most, and its precision is at most
+// kMaxQuickPrecision.
+inline constexpr int kMaxQuickWidth = 8;
+inline constexpr int kMaxQuickPrecision = 3;
+
+inline constexpr std::uint64_t kBlankWord = 0x2020202020202020;
+inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+// A blank with this added is a '0'; the digits have the bit already.
+inline constexpr std::uint64_t kZeroBits = 0x1010101010101010;
+
+// The bits of the double 10^digits - 0.5, which is exact: a value of one
+// sign whose bits are below these rounds to at most `digits` digits, since
+// the doubles of one sign order as their bits do. No bits are below those of
+// zero digits.
+constexpr std::uint64_t rounding_limit_bits(int digits) {
+  if (digits == 0) {
+    return 0;
+  }
+  std::uint64_t twice = 1;  // 2 × 10^digits - 1, odd and below 2^28
+  for (int i = 0; i < digits; ++i) {
+    twice *= 10;
+  }
+  twice = 2 * twice - 1;
+  int top = 0;
+  while ((twice >> (top + 1)) != 0) {
+    ++top;
+  }
+  // twice / 2 = 1.f × 2^(top - 1); 1023 is the double's exponent bias.
+  constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
+  return (static_cast<std::uint64_t>(top - 1 + 1023) << 52) |
+         ((twice << (52 - top)) & kFractionMask);
+}
+
+inline constexpr std::uint64_t kRoundingLimits[] = {
+    rounding_limit_bits(0), rounding_limit_bits(1), rounding_limit_bits(2),
+    rounding_limit_bits(3), rounding_limit_bits(4), rounding_limit_bits(5),
+    rounding_limit_bits(6), rounding_limit_bits(7), rounding_limit_bits(8),
+};
+static_assert(kRoundingLimits[1] == 0x4023000000000000, "9.5");
+static_assert(kRoundingLimits[4] == 0x40c387c000000000, "9999.5");
+static_assert(kRoundingLimits[8] == 0x4197d783fe000000, "99999999.5");
+
+inline constexpr double kScales[] = {1, 10, 100, 1000};
+// Multiplying by 10^p multiplies by 2^p (exact) and by 5^p, which needs
+// this many bits: when as many low bits of a double's significand are
+// zero, its product with 10^p is exact.
+inline constexpr std::uint64_t kFreeForScale[] = {0, (1 << 3) - 1, (1 << 5) - 1, (1 << 7) - 1};
+
+inline std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// `magnitude`, from 0 to below 2^31, rounded to an integer with ties to
+// even: added to 2^52 it is rounded to the double's last bit, which is the
+// unit, and its low bits are the integer. The program runs in the default
+// rounding mode, to nearest, and never leaves it.
+[[gnu::always_inline]] inline std::uint32_t round_to_integer(double magnitude) {
+  return static_cast<std::uint32_t>(bits_of(magnitude + 0x1p52));
+}
+
+// Stores the eight bytes of `word` at `at`, its lowest byte first on every
+// machine: byte-reversed on a big-endian one.
+[[gnu::always_inline]] inline void store_word(char* at, std::uint64_t word) {
+  if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
+    word = __builtin_bswap64(word);
+  }
+  std::memcpy(at, &word, sizeof word);
+}
+
+// The eight bytes at `at` as a word, the first the lowest.
+[[gnu::always_inline]] inline std::uint64_t load_word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// `number`, below 10^width, right-aligned in `width` characters, 1 to
+// kMaxQuickWidth, as a word: the rest of the word is zero.
+[[gnu::always_inline]] inline std::uint64_t whole_text(std::uint32_t number, int width) {
+  if (width <= 4) {
+    return kFourDigitTexts[number] >> (8 * (4 - width));
+  }
+  const std::uint32_t high = number / FourDigitTexts::kSize;
+  const std::uint32_t low = number - high * FourDigitTexts::kSize;
+  const int high_width = width - 4;
+  std::uint64_t high_text = kBlankWord >> (8 * (8 - high_width));
+  std::uint64_t low_text = kFourDigitTexts[low];
+  if (high != 0) {
+    high_text = kFourDigitTexts[high] >> (8 * (8 - width));
+    low_text |= kZeroBits & 0xffffffff;
+  }
+  return high_text | (low_text << (8 * high_width));
+}
+
+// `number`, below 10^(width - 1), with a point before its last `precision`
+// digits and at least one digit before the point, right-aligned in `width`
+// characters, precision + 2 to kMaxQuickWidth.
+[[gnu::always_inline]] inline std::uint64_t fixed_text(std::uint32_t number, int width,
+                                                       int precision) {
+  const int digits = width - 1;
+  const int whole_digits = digits - precision;
+  // The last precision + 1 characters are digits, zeros included.
+  const std::uint64_t zeros = (kZeroBits >> (8 * (7 - precision))) << (8 * (whole_digits - 1));
+  const std::uint64_t text = whole_text(number, digits) | zeros;
+  const std::uint64_t whole_mask = (std::uint64_t{1} << (8 * whole_digits)) - 1;
+  return (text & whole_mask) | (std::uint64_t{'.'} << (8 * whole_digits)) |
+         ((text & ~whole_mask) << 8);
+}
+
+// Sets `text` to `value` as "%W.Pf" prints it, as a word, and returns true,
+// when the field is a quick one of a value whose sign bit is clear:
+// `width` from 1 to kMaxQuickWidth, `value` a whole number that fits it or,
+// with a precision of 1 to kMaxQuickPrecision, a value whose scaled digits
+// are exact in double and fit it with at least one digit before the point.
+// Returns false for every other field; negative values, and the fields
+// wider or narrower than their text, are dealt with out of line, as they
+// are few.
+[[gnu::always_inline]] inline bool quick_text(double value, int width, int precision,
+                                              std::uint64_t* text) {
+  if (width < 1 || width > kMaxQuickWidth) {
+    return false;
+  }
+  if (precision == 0) {
+    if (__builtin_expect(bits_of(value) >= kRoundingLimits[width], 0)) {
+      return false;
+    }
+    *text = whole_text(round_to_integer(value), width);
+    return true;
+  }
+  if (precision > kMaxQuickPrecision || width < precision + 2 ||
+      (bits_of(value) & kFreeForScale[precision]) != 0) {
+    return false;
+  }
+  const double scaled = value * kScales[precision];
+  if (__builtin_expect(bits_of(scaled) >= kRoundingLimits[width - 1], 0)) {
+    return false;
+  }
+  *text = fixed_text(round_to_integer(scaled), width, precision);
+  return true;
+}
+
+// Writes `value` as "%W.Pf" prints it at `out` (see Format): every field
+// that quick_text does not give, exactly, out of line. `out` has room for
+// fixed_room(width, precision) bytes. Returns the end of the field.
+char* write_other_field(char* out, double value, int width, int precision) noexcept;
+
+// Copies the `size` bytes of literal text at `text` to `out`, in whole
+// blocks; `text` and `out` have a block of room after them. Returns the end.
+[[gnu::always_inline]] inline char* copy_literal(char* out, const char* text, std::size_t size) {
+  for (std::size_t done = 0; done < size; done += kBlock) {
+    std::memcpy(out + done, text + done, kBlock);
+  }
+  return out + size;
+}
+
+// Writes `value` as "%W.Pf" prints it (see Format), then the `literal_size`
+// bytes of literal text at `literal`, at `out`, which has room for
+// fixed_room(width, precision) bytes and the literal's blocks. A quick
+// field and the literal after it are one word when they fit in it. Returns
+// the end of the text.
+[[gnu::always_inline]] inline char* write_field(char* out, double value, int width, int precision,
+                                                const char* literal, std::size_t literal_size) {
+  std::uint64_t text = 0;
+  if (__builtin_expect(!quick_text(value, width, precision, &text), 0)) {
+    out = write_other_field(out, value, width, precision);
+  } else if (static_cast<std::size_t>(width) + literal_size <= sizeof text) {
+    if (literal_size > 0) {
+      // The literal text has a block of room after it; a word of it is read.
+      const std::uint64_t mask = (std::uint64_t{1} << (8 * literal_size)) - 1;
+      text |= (load_word(literal) & mask) << (8 * width);
+    }
+    store_word(out, text);
+    return out + width + literal_size;
+  } else {
+    store_word(out, text);
+    out += width;
+  }
+  return copy_literal(out, literal, literal_size);
+}
 
 // Writes `value` as "%.Pf" prints it with `precision` (0..kMaxPrecision),
 // in no wider a field, at `out`, which has kMaxFieldRoom bytes; returns the
@@ -142,9 +339,11 @@ class Format {
   constexpr std::size_t room() const { return room_; }
 
   // Writes the format with `values`, one for each conversion, at `out`,
-  // which has room() bytes; returns the end of the text.
-  char* write(char* out, const double* values) const noexcept {
-    return detail::write_format(out, literals_, pieces_, kConversions, values);
+  // which has room() bytes; returns the end of the text. Inline, so that a
+  // constant format's widths, precisions and literal text are constants in
+  // the code that prints it, and each field is as short as it can be.
+  [[gnu::always_inline]] char* write(char* out, const double* values) const noexcept {
+    return write_pieces(out, values, std::make_index_sequence<kConversions>());
   }
 
   // The literal text the format prints before conversion `i`.
@@ -161,6 +360,17 @@ class Format {
 
  private:
   static constexpr std::int16_t kDefaultPrecision = 6;
+
+  template <std::size_t... kIndex>
+  [[gnu::always_inline]] char* write_pieces(char* out, const double* values,
+                                            std::index_sequence<kIndex...>) const noexcept {
+    out = detail::copy_literal(out, literals_ + pieces_[0].literal_begin, pieces_[0].literal_size);
+    ((out = detail::write_field(
+          out, values[kIndex], pieces_[kIndex].width, pieces_[kIndex].precision,
+          literals_ + pieces_[kIndex + 1].literal_begin, pieces_[kIndex + 1].literal_size)),
+     ...);
+    return out;
+  }
 
   // Reads the decimal count at `at`, leaving `at` after it.
   static constexpr int read_count(std::string_view text, std::size_t* at, int max) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "testing/test_util.h"
 
@@ -283,7 +284,69 @@ TEST(FormatTest, AgreesWithPrintfOnRandomValues) {
   }
 }
 
+// A field and the literal text after it are written as one word when they
+// fit in it: every length of literal text after every width a word holds,
+// against printf with the same format.
+TEST(FormatTest, AFieldAndTheTextAfterItAgreeWithPrintf) {
+  const double values[] = {7, 12345678, -1234567, 99999999.5, -0.001, 3.14159, 123456789};
+  char expected[512];
+  for (int width = 1; width <= 9; ++width) {
+    for (const int precision : {0, 1, 2}) {
+      for (std::size_t size = 0; size <= 9; ++size) {
+        const std::string text = "%" + std::to_string(width) + "." + std::to_string(precision) +
+                                 "f" + std::string("abcdefghi", size) + "%3.0f|";
+        const Format<2> format(text);
+        for (const double value : values) {
+          std::snprintf(expected, sizeof expected, text.c_str(), value, -value);
+          ASSERT_EQ(print(format, {value, -value}), expected) << text << " " << value;
+        }
+      }
+    }
+  }
+}
+
 #ifdef __GLIBC__
+// The quick fields end where the rounded value no longer fits its width:
+// just below and above 10^k - 0.5, scaled by each precision, of both signs,
+// and on the halfway points between the integers the scaled values round
+// to, in every width and precision a word holds and one beyond.
+TEST(FormatTest, QuickFieldsAgreeWithGlibcAtTheirEdges) {
+  std::vector<double> values = {0, 0x1p-1074, 0x1p-1022, 0.5, 1.5, 2.5};
+  for (int digits = 0; digits <= 9; ++digits) {
+    for (int precision = 0; precision <= 4; ++precision) {
+      double edge = (std::pow(10.0, digits) - 0.5) / std::pow(10.0, precision);
+      for (int i = 0; i < 4; ++i) {
+        edge = std::nextafter(edge, 0.0);
+      }
+      for (int i = 0; i < 8; ++i, edge = std::nextafter(edge, kMaxDouble)) {
+        values.push_back(edge);
+        values.push_back(static_cast<float>(edge));
+      }
+    }
+  }
+  std::mt19937_64 random(20261223);
+  std::uniform_int_distribution<std::uint32_t> whole(0, 100000000);
+  const double fractions[] = {0, 0.5, 0.25, 0.75, 0.4999999999, 0.5000000001};
+  for (int i = 0; i < 3000; ++i) {
+    const double scale = std::pow(10.0, i % 5);
+    const double scaled = whole(random) % static_cast<std::uint32_t>(std::pow(10.0, i % 9 + 1));
+    values.push_back((scaled + fractions[i % std::size(fractions)]) / scale);
+    values.push_back(static_cast<float>(values.back()));
+  }
+  for (const double magnitude : values) {
+    for (const double value : {magnitude, -magnitude}) {
+      for (int width = 1; width <= 9; ++width) {
+        for (int precision = 0; precision <= 4; ++precision) {
+          std::string out;
+          append_fixed_for_testing(out, value, width, precision);
+          ASSERT_EQ(out, glibc_fixed(value, width, precision))
+              << std::hexfloat << value << " width " << width << " precision " << precision;
+        }
+      }
+    }
+  }
+}
+
 // Any double at all, by its bits, at every precision up to the largest.
 TEST(FormatTest, AgreesWithGlibcOverTheWholeRange) {
   std::mt19937_64 random(20261221);

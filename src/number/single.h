@@ -67,7 +67,40 @@ class Single {
   operator double() const { return value_; }
 
  private:
+  friend class QuickSingle;
+
   float value_ = 0.0f;
+};
+
+// A field of the plan held as the double its single widens to, for a stretch
+// of arithmetic done the quick way: every store narrows toward zero by
+// keeping the 24 leading bits of the value's significand. That is the
+// narrowing Single makes whenever the result is zero or a normal single,
+// from 2^-126 up to below 2^128 in magnitude: a stretch is worked out so
+// only when a test of what it starts from proves that every value it
+// stores is (see QuickYear). Reads widen for free.
+class QuickSingle {
+ public:
+  explicit QuickSingle(const Single& field) : value_(field) {}
+
+  QuickSingle& operator=(double value) {
+    constexpr std::uint64_t kKept = ~((std::uint64_t{1} << 29) - 1);  // 52 - 23 bits dropped
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits &= kKept;
+    std::memcpy(&value_, &bits, sizeof value_);
+    return *this;
+  }
+  // this = this × factor, the product taken in double and then stored.
+  QuickSingle& operator*=(double factor) { return *this = *this * factor; }
+
+  operator double() const { return value_; }
+
+  // Stores the value in `field`, exactly: it is a single.
+  void store(Single& field) const { field.value_ = static_cast<float>(value_); }
+
+ private:
+  double value_;
 };
 
 }  // namespace planner

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace planner {
 namespace {
@@ -100,6 +101,38 @@ TEST(SingleTest, StoresNarrowTowardZero) {
   Single scaled(1.0);
   scaled *= 1.12;
   EXPECT_EQ(static_cast<double>(scaled), static_cast<double>(0x1.1eb85p+0f));
+}
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A quick store gives what Single's gives for every value whose single is
+// zero or normal, and below 2^128: those a quick stretch stores.
+TEST(QuickSingleTest, NarrowsAsSingleWithinTheRange) {
+  std::vector<double> values = {
+      0.0,      -0.0,      0x1.fffffffffffffp127, -0x1.fffffffffffffp127, kMaxSingle,
+      0x1p-126, -0x1p-126, 0x1.fffffffffffffp-126};
+  std::mt19937_64 random(20261227);
+  std::uniform_int_distribution<int> exponent(-125, 128);
+  std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(std::ldexp(mantissa(random), exponent(random)));
+  }
+  for (const double value : values) {
+    if ((std::fabs(value) < 0x1p-126 && value != 0) || std::fabs(value) >= 0x1p128) {
+      continue;
+    }
+    QuickSingle quick{Single()};
+    quick = value;
+    Single stored;
+    quick.store(stored);
+    ASSERT_EQ(static_cast<double>(quick), static_cast<double>(stored)) << std::hexfloat << value;
+    ASSERT_EQ(bits_of(static_cast<float>(static_cast<double>(stored))), bits_of(narrow(value)))
+        << std::hexfloat << value;
+  }
 }
 
 }  // namespace

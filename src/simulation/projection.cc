@@ -1,7 +1,9 @@
 #include "simulation/projection.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -23,8 +25,11 @@ constexpr double kHouseYears = 21;
 constexpr double kExpenseLoading = 1.31;
 constexpr double kRetirementExpenses = 0.72;
 
-// One year of the projection at the age `age`, all but its row.
-void project_year(PlanState& state, double age) {
+// One year of the projection at the age `age`, all but its row, on the
+// plan's fields or on a year held the quick way (QuickYear): the same
+// arithmetic, narrowed the same way.
+template <typename Fields>
+[[gnu::always_inline]] inline void project_year(Fields& state, double age) {
   const bool retired = age > kRetirementAge;
   if (retired) {
     state.annualsav = 0.0;
@@ -34,7 +39,7 @@ void project_year(PlanState& state, double age) {
   state.amt = state.amt + state.annualsav;
   state.amt = state.amt * state.interest;
   state.earnint = (state.amt - state.oldamt) - state.annualsav;
-  delta(state);
+  detail::delta(state);
   if (!retired) {
     // A retired year's savings stay a plain 0, whatever the sign of the factor.
     state.annualsav *= state.interest3;
@@ -59,10 +64,194 @@ void project_year(PlanState& state, double age) {
       state.brokeat = age;
     }
   }
-  calcsal(state);
+  detail::calcsal(state);
   if (retired) {
     state.gsinc = 0.0;
   }
+}
+
+// The bounds within which a year is worked out the quick way (QuickYear).
+constexpr double kMinModerateAmount = 0x1p-32;
+constexpr double kMaxModerateAmount = 0x1p64;
+constexpr double kMinModerateFactor = 0x1p-4;
+constexpr double kMaxModerateFactor = 0x1p4;
+constexpr double kMinModerateDamping = 32;
+
+// Whether `value` is within [min, max] in magnitude (never for NaN).
+bool is_within(double value, double min, double max) {
+  const double magnitude = std::fabs(value);
+  return magnitude >= min && magnitude <= max;
+}
+
+// Whether every year of a projection of the growth factors and the damping
+// of `state` may be worked out the quick way, as far as they go (see
+// QuickYear).
+bool factors_are_moderate(const PlanState& state) {
+  return is_within(state.interest, kMinModerateFactor, kMaxModerateFactor) &&
+         is_within(state.interest2, kMinModerateFactor, kMaxModerateFactor) &&
+         is_within(state.cadjust, kMinModerateDamping, std::numeric_limits<double>::max());
+}
+
+// Whether the next year may be worked out the quick way, the factors being
+// moderate: every amount it starts from, the plan's or a quick year's, is
+// zero or moderate (see QuickYear). On the doubles' bits without their sign,
+// which order as the magnitudes do: the largest is at most kMaxModerateAmount
+// and the smallest but zero at least kMinModerateAmount, zero becoming the
+// largest of all when one is taken off.
+template <typename Fields>
+bool amounts_are_moderate(const Fields& state) {
+  constexpr std::uint64_t kMaxBits = std::uint64_t{1023 + 64} << 53;  // 2^64, without the sign
+  constexpr std::uint64_t kMinBits = std::uint64_t{1023 - 32} << 53;  // 2^-32
+  static_assert(kMaxModerateAmount == 0x1p64 && kMinModerateAmount == 0x1p-32, "the bits' bounds");
+  const double amounts[] = {state.amt,   state.annualsav, state.lunch,
+                            state.house, state.car,       state.rent};
+  std::uint64_t largest = 0;
+  std::uint64_t smallest = ~std::uint64_t{0};
+  for (const double amount : amounts) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &amount, sizeof bits);
+    bits <<= 1;
+    largest = bits > largest ? bits : largest;
+    smallest = bits - 1 < smallest ? bits - 1 : smallest;
+  }
+  return largest <= kMaxBits && smallest >= kMinBits - 1;
+}
+
+// The fields a year of the projection uses, held the quick way; those the
+// year only reads are constants. A year is worked out on them when the
+// plan's amounts (the balance, the yearly savings and the four prices) are
+// each zero or from 2^-32 to 2^64 in magnitude, both growth factors from
+// 2^-4 to 2^4, and the damping at least 32 in magnitude. Every value the
+// year stores is then zero or a normal single, so that keeping its leading
+// bits narrows it as Single does:
+// - none exceeds 2^90: the amounts grow by the factors, at most 2^4, or by
+//   the year's inflation factor, at most 2^4 × 1.5 as a step is at most
+//   half, and the expenses and the salary add them up and load them by
+//   constants below 2^12;
+// - none but zero is below 2^-126. The amounts are whole multiples of 2^-55
+//   (singles of 2^-32 or more), the factors of 2^-27, the inflation factor,
+//   at least 2^-5, of 2^-28. Sums and differences of multiples of a power of
+//   two are multiples of it, also when rounded, products are multiples of
+//   the product, and the one quotient, the house's share, is at least
+//   2^-32, a multiple of 2^-84. So the balance and the interest are zero or
+//   at least 2^-82, the prices and savings at least 2^-37, the expenses
+//   before their loading zero or at least 2^-84, after it at least 2^-85 and
+//   multiples of 2^-108, as are then the retired balance and the expenses
+//   less the savings, the pay, which its loadings leave at least 2^-108.
+//   Plus the savings it is at least half the savings, or, when it nearly
+//   cancels them, a multiple of 2^-83 as large as they are; its thousandth
+//   is at least 2^-118. The age, a single and a count of years, is zero or
+//   at least 2^-24.
+// Every other year is worked out on the plan's own fields.
+struct QuickYear {
+  explicit QuickYear(const PlanState& state)
+      : annualsav(state.annualsav),
+        interest3(state.interest3),
+        earnint(state.earnint),
+        amt(state.amt),
+        oldamt(state.oldamt),
+        lunch(state.lunch),
+        house(state.house),
+        car(state.car),
+        rent(state.rent),
+        yearexp(state.yearexp),
+        brokeat(state.brokeat),
+        gsinc(state.gsinc),
+        interest(state.interest),
+        interest2(state.interest2),
+        cadjust(state.cadjust),
+        seed(state.seed) {}
+
+  // Takes the fields again from `state`, after a year worked out there.
+  void load(const PlanState& state) {
+    annualsav = state.annualsav;
+    interest3 = state.interest3;
+    earnint = state.earnint;
+    amt = state.amt;
+    oldamt = state.oldamt;
+    lunch = state.lunch;
+    house = state.house;
+    car = state.car;
+    rent = state.rent;
+    yearexp = state.yearexp;
+    brokeat = state.brokeat;
+    gsinc = state.gsinc;
+    seed = state.seed;
+  }
+
+  void store(PlanState& state) const {
+    annualsav.store(state.annualsav);
+    interest3.store(state.interest3);
+    earnint.store(state.earnint);
+    amt.store(state.amt);
+    oldamt.store(state.oldamt);
+    lunch.store(state.lunch);
+    house.store(state.house);
+    car.store(state.car);
+    rent.store(state.rent);
+    yearexp.store(state.yearexp);
+    brokeat.store(state.brokeat);
+    gsinc.store(state.gsinc);
+    state.seed = seed;
+  }
+
+  QuickSingle annualsav;
+  QuickSingle interest3;
+  QuickSingle earnint;
+  QuickSingle amt;
+  QuickSingle oldamt;
+  QuickSingle lunch;
+  QuickSingle house;
+  QuickSingle car;
+  QuickSingle rent;
+  QuickSingle yearexp;
+  QuickSingle brokeat;
+  QuickSingle gsinc;
+  const double interest;
+  const double interest2;
+  const double cadjust;
+  std::uint32_t seed;
+};
+
+// The values of a table row, in the order its format prints them.
+struct Row {
+  double year;
+  double age;
+  double amt;
+  double increase;
+  double earnint;
+  double annualsav;
+  double lunch;
+  double house;
+  double car;
+  double rent;
+  double yearexp;
+  double gsinc;
+};
+
+// The row of the year `year` at the age `age` from the fields as that year
+// has left them, the plan's or a quick year's.
+template <typename Fields>
+Row row_of(const Fields& state, double year, double age) {
+  return {year,          age,
+          state.amt,     state.amt - state.oldamt,
+          state.earnint, state.annualsav,
+          state.lunch,   state.house,
+          state.car,     state.rent,
+          state.yearexp, state.gsinc};
+}
+
+constexpr Format<RowReport::kColumns> kRow(
+    "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
+    "%7.0f %7.0f "              // interest, yearly savings
+    "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
+    "%7.0f %3.0f\n");           // expenses, salary
+
+// Prints `row`. Inline, so that a row of the projection is printed from the
+// doubles its year was worked out in.
+[[gnu::always_inline]] inline void write_row(const Row& row, Console& console) {
+  console.print(kRow, row.year, row.age, row.amt, row.increase, row.earnint, row.annualsav,
+                row.lunch, row.house, row.car, row.rent, row.yearexp, row.gsinc);
 }
 
 constexpr const char* kHeader[] = {
@@ -97,6 +286,8 @@ constexpr Column kColumns[RowReport::kColumns] = {
      "the salary these expenses and savings call for, thousands of dollars a year; 0 from 61"},
 };
 
+// Tells the host of the table's columns. Out of line, as report_row: only
+// the page wants them.
 [[gnu::noinline]] void report_table(Host& host) {
   TableReport table;
   for (int i = 0; i < RowReport::kColumns; ++i) {
@@ -107,64 +298,81 @@ constexpr Column kColumns[RowReport::kColumns] = {
   host.table_begun(table);
 }
 
-constexpr Format<RowReport::kColumns> kRow(
-    "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
-    "%7.0f %7.0f "              // interest, yearly savings
-    "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
-    "%7.0f %3.0f\n");           // expenses, salary
-
-// The values of the row of the year `state.j` at the age `age`, in the
-// order of its columns.
-struct RowValues {
-  double values[RowReport::kColumns];
-};
-
-RowValues row_values(const PlanState& state, double age) {
-  return {{state.year + state.j, age, state.amt, state.amt - state.oldamt, state.earnint,
-           state.annualsav, state.lunch, state.house, state.car, state.rent, state.yearexp,
-           state.gsinc}};
-}
-
-// Tells the host the row as print_row prints it, each value's text apart.
-// Out of line: only the page wants it.
-[[gnu::noinline]] void report_row(const PlanState& state, double age, Host& host) {
+// Tells the host `row` as write_row prints it, each value's text apart, and
+// the year's inflation factor.
+[[gnu::noinline]] void report_row(const Row& row, double inflation, Host& host) {
+  static_assert(sizeof(Row) == RowReport::kColumns * sizeof(double), "a row is its values");
   char texts[RowReport::kColumns][kMaxFieldRoom];
-  RowReport row;
-  const RowValues values = row_values(state, age);
+  RowReport report;
+  std::memcpy(report.values, &row, sizeof report.values);
   for (int i = 0; i < RowReport::kColumns; ++i) {
     const std::size_t column = static_cast<std::size_t>(i);
-    row.values[i] = values.values[i];
-    const char* const end = kRow.write_field(texts[i], column, values.values[i]);
-    row.texts[i] = std::string_view(texts[i], static_cast<std::size_t>(end - texts[i]));
+    const char* const end = kRow.write_field(texts[i], column, report.values[i]);
+    report.texts[i] = std::string_view(texts[i], static_cast<std::size_t>(end - texts[i]));
   }
-  row.inflation = state.interest3;
-  host.row_printed(row);
+  report.inflation = inflation;
+  host.row_printed(report);
 }
 
-}  // namespace
-
-void print_row(const PlanState& state, double age, Console& console) {
-  console.print(kRow, row_values(state, age).values);
-}
-
-void simulate(PlanState& state, Console& console, Host& host) {
+// The projection, its years worked out the quick way where that is exact
+// (kQuick) or always on the plan's own fields.
+template <bool kQuick>
+void project(PlanState& state, Console& console, Host& host) {
   console.print(kHeader[0]);
   console.print(kHeader[1]);
   const bool reporting = host.wants_reports();
   if (reporting) {
     report_table(host);
   }
+  // The quick years are held in `quick` from one year to the next, and the
+  // plan's fields are brought up to date before a year worked out on them
+  // and after the last.
+  const bool moderate = kQuick && factors_are_moderate(state);
+  QuickYear quick(state);
   for (state.j = 1; state.age + state.j < kEndAge; ++state.j) {
     const double age = state.age + state.j;
-    project_year(state, age);
-    print_row(state, age, console);
+    const double year = state.year + state.j;
+    if (moderate && amounts_are_moderate(quick)) {
+      project_year(quick, age);
+    } else {
+      quick.store(state);
+      project_year(state, age);
+      quick.load(state);
+    }
+    write_row(row_of(quick, year, age), console);
     if (reporting) {
-      report_row(state, age, host);
+      report_row(row_of(quick, year, age), quick.interest3, host);
     }
     if (state.j == kMaxYearCounter) {
       break;  // the counter cannot count further
     }
   }
+  quick.store(state);
+}
+
+}  // namespace
+
+void print_row(const PlanState& state, double age, Console& console) {
+  write_row(row_of(state, state.year + state.j, age), console);
+}
+
+void simulate(PlanState& state, Console& console, Host& host) {
+  project<true>(state, console, host);
+}
+
+void simulate_exactly_for_testing(PlanState& state, Console& console, Host& host) {
+  project<false>(state, console, host);
+}
+
+bool project_year_for_testing(PlanState& state, double age, bool quick) {
+  if (quick && factors_are_moderate(state) && amounts_are_moderate(state)) {
+    QuickYear year(state);
+    project_year(year, age);
+    year.store(state);
+    return true;
+  }
+  project_year(state, age);
+  return false;
 }
 
 }  // namespace planner

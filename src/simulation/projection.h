@@ -15,6 +15,16 @@ namespace planner {
 // 32767 years.
 void simulate(PlanState& state, Console& console, Host& host);
 
+// simulate with every year worked out on the plan's own fields, never the
+// quick way: for the tests that hold the quick years to it.
+void simulate_exactly_for_testing(PlanState& state, Console& console, Host& host);
+
+// One year of the projection at `age`, all but its row: with `quick`, the
+// quick way when the plan's amounts and factors allow it, and then returns
+// true; otherwise on the plan's own fields, and returns false. For the
+// tests.
+bool project_year_for_testing(PlanState& state, double age, bool quick);
+
 // Prints the table row of the year `state.j` at the age `age` from the
 // fields as that year has left them.
 void print_row(const PlanState& state, double age, Console& console);

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -244,6 +250,17 @@ const RowCase kRowCases[] = {
      "1988 72 -12345678 -12346678 -1234567       0 123.46 1234 567 12345-1234567   0\n"},
     {"NegativeZeroKeepsItsSign", 1987, 61, -0.4, 0, -0.2, 0, -0.001, -0.3, -0.2, -0.4, -0.4, -0.0,
      "1988 61      -0      -0      -0       0 -0.00  -0 -0   -0     -0  -0\n"},
+    // Each field at the most it holds, and then one more: values that round
+    // down, and halfway points that round to even.
+    {"EachFieldFull", 9998, 99.25, 8388607.5, -1611391.75, 8388606.5, 9999999, 99.9949951171875,
+     999.49993896484375, 99.25, 9999.25, 9999999, 999.25,
+     "9999 99 8388608 9999999 8388606 9999999 99.99 999 99 99999999999 999\n"},
+    {"EachFieldOneTooWide", 9999, 99.5, 10000000, 0, -999999.5, 10000000, 99.99500274658203125,
+     999.5, 99.5, 9999.5, 16777216, 999.5,
+     "10000 100 10000000 10000000 -1000000 10000000 100.00 1000 100 1000016777216 1000\n"},
+    {"NegativeFieldsFull", 1987, -9.25, -999999.25, 0, -999999.5, -999999, -9.994140625, -99.25,
+     -9.25, -999.25, -999999, -99,
+     "1988 -9 -999999 -999999 -1000000 -999999 -9.99 -99 -9 -999-999999 -99\n"},
 };
 
 class PrintrowTest : public testing::TestWithParam<RowCase> {};
@@ -390,6 +407,225 @@ TEST_F(ProjectionTest, NoRowIsToldAHostThatDoesNotWantIt) {
   FakeTerminal terminal;
   simulate(state, terminal.console, terminal.host);
   EXPECT_TRUE(terminal.host.rows.empty());
+}
+
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The fields of a plan that the projection reads or writes, by their bits.
+std::vector<std::uint64_t> projected_fields(const PlanState& state) {
+  const Single PlanState::*const fields[] = {
+      &PlanState::year,      &PlanState::age,       &PlanState::annualsav, &PlanState::interest,
+      &PlanState::interest2, &PlanState::interest3, &PlanState::earnint,   &PlanState::amt,
+      &PlanState::oldamt,    &PlanState::lunch,     &PlanState::house,     &PlanState::car,
+      &PlanState::rent,      &PlanState::yearexp,   &PlanState::brokeat,   &PlanState::gsinc,
+      &PlanState::cadjust,
+  };
+  std::vector<std::uint64_t> bits = {state.seed, static_cast<std::uint64_t>(state.j)};
+  for (const auto field : fields) {
+    bits.push_back(bits_of(state.*field));
+  }
+  return bits;
+}
+
+// Plans of every kind the answers can make, the quick years' edges among
+// them: ordinary amounts, zeros, negatives, the largest singles and those
+// around the smallest normal one, subnormals, growth factors that overflow
+// or underflow within a few years, no damping at all.
+class RoughPlans {
+ public:
+  explicit RoughPlans(std::uint64_t seed) : random_(seed) {}
+
+  // Sets the fields of the next plan in `states`, the same in each; returns
+  // whether every field is of a size answers give, when every year must be
+  // the quick one.
+  bool next(std::initializer_list<PlanState*> states) {
+    PlanState plan;
+    bool ordinary = true;
+    fill(plan, &ordinary);
+    for (PlanState* state : states) {
+      const std::vector<Single PlanState::*> fields = {
+          &PlanState::year,   &PlanState::age,     &PlanState::amt,      &PlanState::annualsav,
+          &PlanState::lunch,  &PlanState::house,   &PlanState::car,      &PlanState::rent,
+          &PlanState::oldamt, &PlanState::brokeat, &PlanState::interest, &PlanState::interest2,
+          &PlanState::cadjust};
+      for (const auto field : fields) {
+        (*state).*field = plan.*field;
+      }
+      state->seed = plan.seed;
+    }
+    return ordinary;
+  }
+
+ private:
+  void fill(PlanState& state, bool* ordinary) {
+    state.year = 1987;
+    state.age = kAges[random_() % std::size(kAges)];
+    state.seed = static_cast<std::uint32_t>(random_());
+    Single* const amounts[] = {&state.amt, &state.annualsav, &state.lunch, &state.house,
+                               &state.car, &state.rent,      &state.oldamt};
+    for (Single* amount : amounts) {
+      *amount = value(ordinary);
+    }
+    if (random_() % 8 == 0) {
+      state.annualsav = -state.amt;  // a balance that its savings cancel
+    }
+    state.brokeat = random_() % 2 == 0 ? 0.0 : 45.0;
+    state.interest = factor(ordinary);
+    state.interest2 = factor(ordinary);
+    state.cadjust = random_() % 2 == 0 ? kFullDamping : kInternalModelDamping;
+    if (random_() % 30 == 0) {
+      const double rough[] = {0, 0x1p-140, 8, 1e30, 32, -32, 31.99};
+      state.cadjust = rough[random_() % std::size(rough)];
+      *ordinary = false;
+    }
+  }
+
+  static constexpr double kAges[] = {31, 55, 59.5, 60, 61, 71, -3, 72.5};
+
+  double value(bool* ordinary) {
+    const double sign = random_() % 4 == 0 ? -1 : 1;
+    std::uniform_real_distribution<double> mantissa(1, 2);
+    switch (random_() % 11) {
+      case 0:
+        return sign * 0.0;
+      case 10: {
+        // Just within or beyond the bounds of the quick years.
+        *ordinary = false;
+        const double bounds[] = {0x1p-32, 0x1p64};
+        return sign * bounds[random_() % 2] * (1 + (mantissa(random_) - 1.5) / 1000);
+      }
+      case 1:
+        *ordinary = false;
+        return sign * std::ldexp(mantissa(random_), static_cast<int>(random_() % 277) - 149);
+      case 2:
+        *ordinary = false;
+        return sign * std::numeric_limits<float>::max() * (1 - mantissa(random_) / 4);
+      case 3:
+        *ordinary = false;
+        return sign * std::ldexp(mantissa(random_), static_cast<int>(random_() % 20) - 135);
+      default:
+        return sign * std::uniform_real_distribution<double>(0.01, 1e6)(random_);
+    }
+  }
+
+  double factor(bool* ordinary) {
+    if (random_() % 10 == 0) {
+      *ordinary = false;
+      const double rough[] = {0,   -1,   1e-30,  1e30,         3e19,    -2e-12,
+                              1,   16,   -16,    0x1p-4,       -0x1p-4, 0x1.000002p4,
+                              -17, 0.06, 0.0625, 0x1.fffffep-5};
+      return rough[random_() % std::size(rough)];
+    }
+    return 1 + std::uniform_real_distribution<double>(-0.9, 3)(random_);
+  }
+
+  std::mt19937_64 random_;
+};
+
+// Every year worked out the quick way is the year worked out on the plan's
+// own fields, bit for bit, within the bounds of the quick years and at
+// their edges; ordinary plans are always within them.
+TEST(QuickYearTest, IsTheExactYear) {
+  RoughPlans plans(20261225);
+  for (int i = 0; i < 20000; ++i) {
+    PlanState quick;
+    PlanState exact;
+    const bool ordinary = plans.next({&quick, &exact});
+    const double age = quick.age + 1;
+    const bool was_quick = project_year_for_testing(quick, age, true);
+    project_year_for_testing(exact, age, false);
+    ASSERT_EQ(projected_fields(quick), projected_fields(exact)) << "plan " << i;
+    if (ordinary) {
+      ASSERT_TRUE(was_quick) << "plan " << i;
+    }
+  }
+}
+
+// The bounds within which a year is worked out the quick way, which its
+// exactness rests on: an amount, a growth factor or the damping at each.
+struct BoundCase {
+  const char* name;
+  Single PlanState::*field;
+  double value;
+  bool quick;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const BoundCase kBoundCases[] = {
+    {"ZeroBalance", &PlanState::amt, 0, true},
+    {"MinusZeroSavings", &PlanState::annualsav, -0.0, true},
+    {"SmallestLunch", &PlanState::lunch, 0x1p-32, true},
+    {"LunchBelowTheSmallest", &PlanState::lunch, 0x1.fffffep-33, false},
+    {"LargestHouse", &PlanState::house, -0x1p64, true},
+    {"HouseAboveTheLargest", &PlanState::house, 0x1.000002p64, false},
+    {"SubnormalCar", &PlanState::car, 0x1p-140, false},
+    {"NaNRent", &PlanState::rent, std::numeric_limits<double>::quiet_NaN(), false},
+    {"SmallestInterest", &PlanState::interest, -0x1p-4, true},
+    {"InterestBelowTheSmallest", &PlanState::interest, 0x1.fffffep-5, false},
+    {"ZeroInterest", &PlanState::interest, 0, false},
+    {"LargestInflation", &PlanState::interest2, 0x1p4, true},
+    {"InflationAboveTheLargest", &PlanState::interest2, 0x1.000002p4, false},
+    {"SmallestDamping", &PlanState::cadjust, -32, true},
+    {"DampingBelowTheSmallest", &PlanState::cadjust, 0x1.fffffep4, false},
+    {"NoDamping", &PlanState::cadjust, 0, false},
+};
+
+class QuickYearBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(QuickYearBoundTest, IsQuickWithinThemAndExactEitherWay) {
+  const BoundCase& c = GetParam();
+  PlanState quick;
+  PlanState exact;
+  for (PlanState* state : {&quick, &exact}) {
+    answer_suggested(*state);
+    state->cadjust = kFullDamping;
+    (*state).*c.field = c.value;
+  }
+  EXPECT_EQ(project_year_for_testing(quick, 32, true), c.quick);
+  project_year_for_testing(exact, 32, false);
+  EXPECT_EQ(projected_fields(quick), projected_fields(exact));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, QuickYearBoundTest, testing::ValuesIn(kBoundCases),
+                         [](const testing::TestParamInfo<BoundCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Whole tables of rough plans print and leave the same as tables worked
+// out on the plan's fields alone.
+TEST(QuickYearTest, TablesAreTheExactTables) {
+  RoughPlans plans(20261226);
+  for (int i = 0; i < 400; ++i) {
+    PlanState quick;
+    PlanState exact;
+    plans.next({&quick, &exact});
+    FakeTerminal quick_terminal;
+    FakeTerminal exact_terminal;
+    quick_terminal.host.want_reports();
+    exact_terminal.host.want_reports();
+    simulate(quick, quick_terminal.console, quick_terminal.host);
+    simulate_exactly_for_testing(exact, exact_terminal.console, exact_terminal.host);
+    ASSERT_EQ(quick_terminal.printed(), exact_terminal.printed()) << "plan " << i;
+    ASSERT_EQ(projected_fields(quick), projected_fields(exact)) << "plan " << i;
+    // What a host is told of the rows is theirs too.
+    const std::vector<RowReport>& told = quick_terminal.host.rows;
+    const std::vector<RowReport>& exactly = exact_terminal.host.rows;
+    ASSERT_EQ(told.size(), exactly.size()) << "plan " << i;
+    for (std::size_t row = 0; row < told.size(); ++row) {
+      for (int column = 0; column < RowReport::kColumns; ++column) {
+        ASSERT_EQ(told[row].texts[column], exactly[row].texts[column]) << "plan " << i;
+      }
+      // Bit for bit: a rough plan's inflation may be NaN.
+      ASSERT_EQ(bits_of(told[row].inflation), bits_of(exactly[row].inflation)) << "plan " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Fuzz target: any bytes as the user's input, to the number reader, to the
-// formatter, as a MODEL.DAT to its probe, and to whole runs of the planner
-// on in-memory streams with no pause.
+// formatter, as a plan to a year of the projection, as a MODEL.DAT to its
+// probe, and to whole runs of the planner on in-memory streams with no
+// pause.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "console/console.h"
@@ -14,6 +16,7 @@
 #include "driver/plan_state.h"
 #include "modelfile/model_file.h"
 #include "number/format.h"
+#include "simulation/projection.h"
 #include "testing/test_util.h"
 
 namespace {
@@ -85,6 +88,73 @@ void format_exactly(const std::uint8_t* data, std::size_t size) {
   std::string printed;
   planner::append_fixed_for_testing(printed, value, width, precision);
   require(printed == planner::glibc_fixed(value, width, precision), "a value printed inexactly");
+}
+
+// The quick fields agree with glibc's printf too: the input's first bytes
+// are taken as a value of the sizes a table prints (a whole number of up to
+// nine digits, a fraction, a power of ten, a sign), a width and a precision.
+void format_quickly(const std::uint8_t* data, std::size_t size) {
+  if (size < 8) {
+    return;
+  }
+  std::uint32_t whole = 0;
+  std::memcpy(&whole, data, sizeof whole);
+  const double fractions[] = {0, 0.5, 0.25, 0.75, 0.125, 0.4999999, 0.5000001, 0.999};
+  double value = whole % 1000000000 + fractions[data[4] % 8];
+  value /= std::pow(10.0, data[5] % 6);
+  if ((data[4] & 8) != 0) {
+    value = static_cast<float>(value);
+  }
+  if ((data[4] & 16) != 0) {
+    value = -value;
+  }
+  const int width = data[6] % 12;
+  const int precision = data[7] % 5;
+  std::string printed;
+  planner::append_fixed_for_testing(printed, value, width, precision);
+  require(printed == planner::glibc_fixed(value, width, precision), "a field printed inexactly");
+}
+
+// A year worked out the quick way is the year worked out on the plan's own
+// fields: the input's bytes are taken as the plan's amounts, factors and
+// damping, by their bits.
+void project_exactly(const std::uint8_t* data, std::size_t size) {
+  planner::Single planner::PlanState::*const fields[] = {
+      &planner::PlanState::amt,      &planner::PlanState::annualsav, &planner::PlanState::lunch,
+      &planner::PlanState::house,    &planner::PlanState::car,       &planner::PlanState::rent,
+      &planner::PlanState::interest, &planner::PlanState::interest2, &planner::PlanState::cadjust,
+      &planner::PlanState::brokeat,  &planner::PlanState::oldamt,    &planner::PlanState::age,
+  };
+  constexpr std::size_t kCount = sizeof fields / sizeof fields[0];
+  if (size < kCount * sizeof(float) + sizeof(std::uint32_t)) {
+    return;
+  }
+  planner::PlanState quick;
+  planner::PlanState exact;
+  for (planner::PlanState* state : {&quick, &exact}) {
+    for (std::size_t i = 0; i < kCount; ++i) {
+      float value = 0;
+      std::memcpy(&value, data + i * sizeof value, sizeof value);
+      state->*fields[i] = value;
+    }
+    std::memcpy(&state->seed, data + kCount * sizeof(float), sizeof state->seed);
+    state->j = 1;
+  }
+  const double age = static_cast<double>(quick.age) + 1;
+  planner::project_year_for_testing(quick, age, true);
+  planner::project_year_for_testing(exact, age, false);
+  const planner::Single planner::PlanState::*const changed[] = {
+      &planner::PlanState::amt,     &planner::PlanState::annualsav, &planner::PlanState::lunch,
+      &planner::PlanState::house,   &planner::PlanState::car,       &planner::PlanState::rent,
+      &planner::PlanState::brokeat, &planner::PlanState::oldamt,    &planner::PlanState::interest3,
+      &planner::PlanState::earnint, &planner::PlanState::yearexp,   &planner::PlanState::gsinc,
+  };
+  for (const auto field : changed) {
+    const double a = quick.*field;
+    const double b = exact.*field;
+    require(std::memcmp(&a, &b, sizeof a) == 0, "a quick year differs from the exact one");
+  }
+  require(quick.seed == exact.seed, "a quick year drew otherwise");
 }
 
 // The probe reads a MODEL.DAT of these bytes as a text file's first line:
@@ -166,7 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #ifdef __GLIBC__
   read_exactly(data, size);
   format_exactly(data, size);
+  format_quickly(data, size);
 #endif
+  project_exactly(data, size);
   probe_exactly(input.substr(0, 200));
   run_all(input, size > 0 && (data[0] & 1) != 0);
   return 0;
