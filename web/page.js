@@ -241,6 +241,7 @@
       asked: null, // the question last said in the log
       questions: [], // the program's reports of them, by number
       question: null, // the one asked last
+      trial: null, // its dry run, while the program waits for its answer
       cycle: { answers: [], notices: [] }, // of the table under way
       line: null, // the line given last: { typed, answers }
       tables: tables.newTables(),
@@ -361,6 +362,17 @@
     field.onSend = (text) => {
       const run = session.run;
       if (run && run.alive && run.mode === "terminal") typeIn(run, text + "\r");
+    };
+    field.onCheck = (text) => {
+      const run = session.run;
+      if (!run || !run.alive || run.mode !== "terminal") return [];
+      // The line as the program would have it: what is typed of it in the
+      // terminal, then the field's text.
+      const line = run.filter.line.join("") + new core.InputFilter().filter(text).text;
+      const tried = planner.host.tryLine(run, line);
+      if (!tried) return [];
+      const questions = Object.assign([], run.questions, tried.questions);
+      return core.answerProblems(line, tried.answers, questions);
     };
     session.wasm = await planner.wasm.module;
     start();

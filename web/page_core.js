@@ -160,6 +160,61 @@
     return Math.abs(read - value) <= 1e-6 * Math.max(1, Math.abs(value));
   };
 
+  const titleOfQuestion = (questions, answer) => {
+    const question = questions[answer.number];
+    return quoted(question ? question.title : "question " + answer.number);
+  };
+  const textOf = (answer) => flat(answer.text) + (answer.textSize > answer.text.length ? "…" : "");
+
+  // What would keep the line `typed` from being taken as it was typed, from
+  // the program's dry run of it (`answers`, the reports it would make, in
+  // order) and the reports of the questions (`questions`, by number): a
+  // sentence for each text that would be dropped, each number read from part
+  // of what was typed or from the rest of it, each answer the program would
+  // replace, and what would be left for the next plan; none when each number
+  // of the line is read whole and kept.
+  //
+  //   ["Only '14' of '14,000' would be read, for 'How much have you already
+  //   saved?'.", "',000' is no number: 'What are your annual savings?' would
+  //   keep 3800."]
+  function answerProblems(typed, answers, questions) {
+    const problems = [];
+    const line = flat(typed);
+    const words = line === "" ? [] : line.split(" ");
+    let whole = true; // every answer so far a word of the line
+    answers.forEach((answer, i) => {
+      if (answer.outcome === "end") return;
+      const title = titleOfQuestion(questions, answer);
+      const text = textOf(answer);
+      if (answer.outcome === "none") {
+        problems.push(
+          quoted(text) + " is no number: " + title + " would keep " + answer.valueText + ".",
+        );
+        whole = false;
+        return;
+      }
+      if (whole && text !== words[i]) {
+        problems.push(
+          "Only " + quoted(text) + " of " + quoted(words[i]) + " would be read, for " + title + ".",
+        );
+        whole = false;
+      } else if (!whole) {
+        problems.push(quoted(text) + " would answer " + title + ".");
+      }
+      if (answer.notice) {
+        problems.push(title + " would take " + answer.valueText + ": " + flat(answer.notice) + ".");
+      }
+    });
+    const last = answers[answers.length - 1];
+    if (last && last.outcome === "number" && flat(last.left) !== "") {
+      problems.push(
+        quoted(flat(last.left)) +
+          " would be left after the last question, for the next plan's first.",
+      );
+    }
+    return problems;
+  }
+
   // What the program took of the line `typed`, when it is not what was typed,
   // from the reports of the answers it read from it (`answers`, in order) and
   // of their questions (`questions`, by number): a sentence, or "" when each
@@ -172,14 +227,11 @@
     const parts = [];
     const line = flat(typed);
     const words = line === "" ? [] : line.split(" ");
-    const titleOf = (answer) => {
-      const question = questions[answer.number];
-      return quoted(question ? question.title : "question " + answer.number);
-    };
+    const titleOf = (answer) => titleOfQuestion(questions, answer);
     answers.forEach((answer, i) => {
       if (answer.outcome === "end") return;
       const dropped = answer.outcome === "none";
-      const text = flat(answer.text) + (answer.textSize > answer.text.length ? "…" : "");
+      const text = textOf(answer);
       const asTyped = !dropped && text === words[i];
       let part = "";
       if (dropped && i === 0) {
@@ -271,6 +323,7 @@
     singleText,
     shownValue,
     answerNote,
+    answerProblems,
     captionOf,
     namesOf,
     csvRecord,

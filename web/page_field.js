@@ -5,6 +5,12 @@
 // and Enter keeps it; the focus stays in the field after Send, on a phone
 // too; a second Enter or Send as a new question appears answers nothing. By
 // the field, a note says what became of what was sent.
+//
+// Before a line is sent the program says what it would make of it (its dry
+// run of the question, onCheck): where that is not the line as typed, the
+// field shows why, as a form shows an error (a message by the field, an
+// error summary, aria-invalid), and sends nothing until the line is
+// corrected or sent as it stands.
 (function (planner) {
   "use strict";
 
@@ -21,6 +27,9 @@
     pressed: false, // a click or tap is focusing the field
     // Called with the text a person sends.
     onSend: () => {},
+    // Called with the text a person is about to send: what would keep the
+    // program from reading it as typed, sentences from its dry run.
+    onCheck: () => [],
   };
 
   // The program waits for the answer to `question` (its report, or null).
@@ -35,6 +44,7 @@
     input.disabled = false;
     $("send").disabled = false;
     field.askedAt = performance.now();
+    showProblems([]);
     if (field.typed && input.value !== "") return;
     field.typed = false;
     input.value = question ? question.suggestion : "";
@@ -51,6 +61,36 @@
     field.typed = false;
     field.question = null;
     note("");
+    showProblems([]);
+  }
+
+  // Shows `problems`, what the program said it would make of the line, by
+  // the field and in the summary above it; none clears them.
+  function showProblems(problems) {
+    const input = $("answer");
+    const shown = problems.length > 0;
+    const list = $("answer-problems");
+    list.replaceChildren(
+      ...problems.map((problem) => {
+        const item = document.createElement("li");
+        const link = document.createElement("a");
+        link.href = "#answer";
+        link.textContent = problem;
+        item.append(link);
+        return item;
+      }),
+    );
+    $("answer-error").textContent = shown ? "Error: " + problems.join(" ") : "";
+    $("answer-error").hidden = !shown;
+    $("answer-summary").hidden = !shown;
+    $("answer-choice").hidden = !shown;
+    if (shown) input.setAttribute("aria-invalid", "true");
+    else input.removeAttribute("aria-invalid");
+    const described = ["answer-hint", "answer-note", "hint"];
+    input.setAttribute(
+      "aria-describedby",
+      (shown ? ["answer-error"] : []).concat(described).join(" "),
+    );
   }
 
   // What became of what was sent, said by the field.
@@ -76,7 +116,21 @@
       note("Nothing was sent: the field is empty, and the program still waits for this answer.");
       return;
     }
+    const problems = field.onCheck(input.value);
+    if (problems.length > 0) {
+      note("");
+      showProblems(problems);
+      return;
+    }
+    sendAsItStands();
+  }
+
+  function sendAsItStands() {
+    const input = $("answer");
+    if (input.disabled) return;
+    input.focus();
     note("");
+    showProblems([]);
     const text = input.value;
     input.value = "";
     field.typed = false;
@@ -103,6 +157,13 @@
     });
     // Send keeps the focus in the field, on a phone too: no tap on it takes it.
     $("send").addEventListener("mousedown", (event) => event.preventDefault());
+    $("send-anyway").addEventListener("click", sendAsItStands);
+    // A problem in the summary leads to the field.
+    $("answer-problems").addEventListener("click", (event) => {
+      if (!event.target.closest("a")) return;
+      event.preventDefault();
+      input.focus();
+    });
   }
 
   planner.field = Object.assign(field, { ask, stopAsking, note, setUp });

@@ -9,13 +9,14 @@
 //   error(line)     a line of diagnostic, shown in the terminal;
 //   open(name)      its MODEL.DAT, read as the program asks (page_files.js);
 //   modelfile(r)    what it found in it and how many bytes it read;
-//   question(number, texts), answer(fields, texts), summary(r), table(r),
-//   rows(values, texts), verdict(r)
+//   question(number, texts, trial), answer(fields, texts), summary(r),
+//   table(r), rows(values, texts), verdict(r)
 //                   what it asked, read and printed, which the page shows
 //                   (the field, the log, the tables, the CSV, the chart):
 //                   a question's and an answer's texts when the page calls
 //                   texts() as it is told, the columns once, the rows a
-//                   batch at a time with their texts as bytes.
+//                   batch at a time with their texts as bytes; with a
+//                   question, its dry run (tryLine), until it is answered.
 //
 // How a typed line gets to the program: a key in the terminal, or the answer
 // field's Send, goes through the input filter (page_core.js) to xterm-pty's
@@ -102,15 +103,17 @@
       }),
       // A person answering needs each question as it is; an answers file
       // only what each asks for, once.
-      question: live((number, texts) => {
+      question: live((number, texts, trial) => {
         if (run.mode === "terminal" || !run.questions[number]) {
           run.questions[number] = texts();
           run.question = run.questions[number];
         }
+        run.trial = run.mode === "terminal" ? trial : null;
       }),
       // Of an answers file, the texts of an answer only where it had a notice:
       // its value says what it stored.
       answer: live((fields, texts) => {
+        run.trial = null;
         const report =
           run.mode === "terminal" || fields.noticed ? Object.assign(fields, texts()) : fields;
         run.cycle.answers[report.number] = report;
@@ -137,5 +140,15 @@
     };
   }
 
-  planner.host = { END, make, deliver };
+  // What the program would make of `text` sent now as a line, from its own
+  // dry run of the question it waits for: { answers, questions }, the
+  // reports it would make of the answers and of the questions after this
+  // one; null when it waits for no question, or when something given before
+  // is still to be read.
+  function tryLine(run, text) {
+    if (!run.alive || !run.waiting || !run.trial || run.queue.length > 0) return null;
+    return run.trial(new TextEncoder().encode(text + "\n"));
+  }
+
+  planner.host = { END, make, deliver, tryLine };
 })(window.planner);

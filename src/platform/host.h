@@ -39,6 +39,22 @@ class ReadFile {
 // The reports below speak of texts the program holds only while it makes the
 // report: a host keeps what it wants of them.
 
+class Host;
+
+// A dry run of the question being asked: what the program would make of a
+// line given to it now, for a host that checks a person's answer before it
+// gives it (the page). It reads nothing of the input and changes nothing.
+class AnswerTrial {
+ public:
+  // Tells `host`, through answer_read, what would become of each answer in
+  // `line`, as this question and those after it in the cycle would read
+  // them, until the line is used up.
+  virtual void try_line(std::string_view line, Host& host) const = 0;
+
+ protected:
+  ~AnswerTrial() = default;
+};
+
 // A question as the program asks it.
 struct QuestionReport {
   int number = 0;               // its place among the questions, from 1
@@ -48,6 +64,8 @@ struct QuestionReport {
   std::string_view suggestion;  // the suggestion as the prompt shows it, without blanks
   std::string_view hint;        // what an answer means, in the program's words
   std::string_view limit;  // the largest answer kept, as the notice prints it; none for the year
+  // Its dry run, until its answer has been read.
+  const AnswerTrial* trial = nullptr;
 };
 
 // What the program did with the answer to a question.

@@ -79,13 +79,61 @@ EM_JS(void, host_close, (int handle), { Module["host_files"][handle] = null; });
 // A question and an answer: their numbers, and their texts decoded only if
 // the page asks for them while it is told (the texts are the program's only
 // during the call): of an answers file it needs few of them.
-EM_JS(void, host_question, (int number, const char* texts, int size), {
+// With the question, its dry run: a function of the page's line (bytes)
+// that returns what the program would make of it, { answers, questions }:
+// the answers' reports as host_answer gives them, fields and texts
+// together, and those of the questions after this one that they would
+// answer, by number. The page calls it only while the program waits for
+// this question's answer, when the trial is there (planner_try_answers).
+EM_JS(void, host_question, (int number, const char* texts, int size, const void* trial), {
   Module["host"].question(
-      number, function() {
+      number,
+      function() {
         const[name, title, prompt, suggestion, hint, limit] = UTF8ToString(texts, size).split("\t");
         return {number, name, title, prompt, suggestion, hint, limit};
+      },
+      function(line) {
+        const tried = {answers : [], questions : []};
+        Module["host_trial"] = {line, tried};
+        try {
+          Module["_planner_try_answers"](trial, line.length);
+        } finally {
+          Module["host_trial"] = null;
+        }
+        return tried;
       });
 });
+
+// The dry run's line, which the page holds: copied into `buffer`.
+EM_JS(void, host_trial_line, (char* buffer, int size),
+      { HEAPU8.set(Module["host_trial"].line.subarray(0, size), buffer); });
+
+// A question the dry run would ask.
+EM_JS(void, host_tried_question, (int number, const char* texts, int size), {
+  const[name, title, prompt, suggestion, hint, limit] = UTF8ToString(texts, size).split("\t");
+  Module["host_trial"].tried.questions[number] = {number,     name, title, prompt,
+                                                  suggestion, hint, limit};
+});
+
+// What the dry run would make of one of its answers.
+EM_JS(void, host_tried,
+      (int number, int outcome, const char* texts, int size, double text_size, double value,
+       int kept),
+      {
+        const[text, left, valueText, notice] = UTF8ToString(texts, size).split("\t");
+        Module["host_trial"].tried.answers.push({
+          number,
+          outcome : [ "number", "none", "end" ][outcome],
+          textSize : text_size,
+          value,
+          kept : kept != 0,
+          noticed : notice.length > 0,
+          text,
+          left,
+          valueText,
+          notice,
+        });
+      });
 
 EM_JS(void, host_answer,
       (int number, int outcome, const char* texts, int size, double text_size, double value,
@@ -198,6 +246,44 @@ class Joined {
   int count_ = 0;
 };
 
+// The texts of a question's report, as host_question splits them.
+void join_question(const QuestionReport& report, Joined& texts) {
+  for (const std::string_view text :
+       {report.name, report.title, report.prompt, report.suggestion, report.hint, report.limit}) {
+    texts.add(text);
+  }
+}
+
+// The texts of an answer's report, as host_answer splits them.
+void join_answer(const AnswerReport& report, Joined& texts) {
+  for (const std::string_view text : {report.text, report.left, report.value_text, report.notice}) {
+    texts.add(text);
+  }
+}
+
+// The host of a dry run: it hears the questions it would ask and what would
+// become of the answers.
+class TrialHost : public Host {
+ public:
+  bool output_is_watched() override { return false; }
+  void sleep(std::chrono::milliseconds) override {}
+  std::unique_ptr<ReadFile> open(const std::string&) override { return nullptr; }
+  void report_error(const std::string&) override {}
+
+  void question_asked(const QuestionReport& report) override {
+    Joined texts;
+    join_question(report, texts);
+    host_tried_question(report.number, texts.data(), texts.size());
+  }
+
+  void answer_read(const AnswerReport& report) override {
+    Joined texts;
+    join_answer(report, texts);
+    host_tried(report.number, static_cast<int>(report.outcome), texts.data(), texts.size(),
+               static_cast<double>(report.text_size), report.value, report.kept);
+  }
+};
+
 class PageHost : public ScriptHost {
  public:
   PageHost() { reports_wanted_ = true; }
@@ -216,19 +302,13 @@ class PageHost : public ScriptHost {
 
   void question_asked(const QuestionReport& report) override {
     Joined texts;
-    for (const std::string_view text :
-         {report.name, report.title, report.prompt, report.suggestion, report.hint, report.limit}) {
-      texts.add(text);
-    }
-    host_question(report.number, texts.data(), texts.size());
+    join_question(report, texts);
+    host_question(report.number, texts.data(), texts.size(), report.trial);
   }
 
   void answer_read(const AnswerReport& report) override {
     Joined texts;
-    for (const std::string_view text :
-         {report.text, report.left, report.value_text, report.notice}) {
-      texts.add(text);
-    }
+    join_answer(report, texts);
     host_answer(report.number, static_cast<int>(report.outcome), texts.data(), texts.size(),
                 static_cast<double>(report.text_size), report.value, report.kept,
                 !report.notice.empty());
@@ -312,6 +392,16 @@ class PageHost : public ScriptHost {
 };
 
 }  // namespace
+
+// The page's call of a question's dry run (host_question), with the `size`
+// bytes of the line it holds. The program is waiting for that question's
+// answer meanwhile, and `trial` is its dry run.
+extern "C" EMSCRIPTEN_KEEPALIVE void planner_try_answers(const AnswerTrial* trial, int size) {
+  std::string line(static_cast<std::size_t>(size), '\0');
+  host_trial_line(line.data(), size);
+  TrialHost host;
+  trial->try_line(line, host);
+}
 
 std::unique_ptr<Host> make_host() {
   return std::make_unique<PageHost>();

@@ -1,6 +1,7 @@
 #include "questionnaire/questionnaire.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace planner {
@@ -162,10 +163,10 @@ std::string_view title_of(const Question& question) {
   return title;
 }
 
-// Tells `host` of the question about to be read. Out of line, as tell_answer:
-// only the page wants them.
+// Tells `host` of the question about to be read, and of its dry run, if
+// any. Out of line, as tell_answer: only the page wants them.
 [[gnu::noinline]] void tell_question(Host& host, const Question& question, int number,
-                                     double suggestion) {
+                                     double suggestion, const AnswerTrial* trial) {
   char prompt[kPromptRoom];
   char shown[kMaxFieldRoom];
   char limit[kMaxFieldRoom];
@@ -179,6 +180,7 @@ std::string_view title_of(const Question& question) {
   if (question.kind != Kind::kYear) {
     asked.limit = view(limit, detail::write_fixed(limit, question.limit, 0));
   }
+  asked.trial = trial;
   host.question_asked(asked);
 }
 
@@ -216,11 +218,10 @@ std::string_view title_of(const Question& question) {
   host.answer_read(report);
 }
 
-// Asks the question `number` and stores its answer. With `text`, where the
-// console notes what it reads, the host is told the question, and then what
-// became of the answer. False at the end of the input.
-bool ask(PlanState& state, Console& console, Host& host, int number, const Question& question,
-         AnswerText* text) {
+// Prints `question` and readies its field: a rate in percent, the rent
+// suggested from the house price. Returns the suggestion.
+[[gnu::always_inline]] inline double pose(PlanState& state, Console& console,
+                                          const Question& question) {
   Single& field = state.*question.field;
   console.print(question.before);
   if (question.kind == Kind::kRate) {
@@ -229,9 +230,16 @@ bool ask(PlanState& state, Console& console, Host& host, int number, const Quest
     field = (state.house * kThousand) / kRentMonthsPerHouse;
   }
   console.print(question.prompt, field);
-  const double before = field;
+  return field;
+}
+
+// Reads the answer to the question `number`, posed with the suggestion
+// `before`, and stores it. With `text`, where the console notes what it
+// reads, tells the host what became of it. False at the end of the input.
+[[gnu::always_inline]] inline bool take(PlanState& state, Console& console, Host& host, int number,
+                                        const Question& question, double before, AnswerText* text) {
+  Single& field = state.*question.field;
   if (text != nullptr) {
-    tell_question(host, question, number, before);
     text->size = 0;
     text->left = std::string_view();
   }
@@ -257,6 +265,83 @@ bool ask(PlanState& state, Console& console, Host& host, int number, const Quest
     field = field / kPercent + 1;
   }
   return true;
+}
+
+constexpr int kQuestionCount = static_cast<int>(std::size(kQuestions));
+
+// The bytes of a line, then the end of the input.
+class LineInput : public Input {
+ public:
+  explicit LineInput(std::string_view line) : line_(line) {}
+
+ protected:
+  bool fill() override {
+    if (given_ || line_.empty()) {
+      return false;
+    }
+    given_ = true;
+    hold(line_.data(), line_.data() + line_.size());
+    return true;
+  }
+
+ private:
+  std::string_view line_;
+  bool given_ = false;
+};
+
+// Takes every byte and keeps none.
+class NoOutput : public Output {
+ public:
+  std::size_t write(const char*, std::size_t size) override { return size; }
+};
+
+// The dry run of the question `number` while it waits for its answer: on a
+// copy of the plan's answers, with the line as the whole input and no
+// output.
+class Trial : public AnswerTrial {
+ public:
+  Trial(const PlanState& state, int number, double before)
+      : state_(state), number_(number), before_(before) {}
+
+  void try_line(std::string_view line, Host& host) const override {
+    // The questions read and write nothing but their fields.
+    PlanState state;
+    for (const Question& question : kQuestions) {
+      state.*question.field = state_.*question.field;
+    }
+    LineInput input(line);
+    NoOutput output;
+    Console console(input, output);
+    AnswerText text;
+    int number = number_;
+    bool more = take(state, console, host, number, kQuestions[number - 1], before_, &text);
+    // Until the line is used up: the question after it finds the end.
+    while (more && number < kQuestionCount) {
+      const Question& question = kQuestions[number++];
+      const double before = pose(state, console, question);
+      tell_question(host, question, number, before, nullptr);
+      more = take(state, console, host, number, question, before, &text);
+    }
+  }
+
+ private:
+  const PlanState& state_;
+  int number_;
+  double before_;
+};
+
+// Asks the question `number` and stores its answer. With `text`, where the
+// console notes what it reads, the host is told the question and its dry
+// run, and then what became of the answer. False at the end of the input.
+bool ask(PlanState& state, Console& console, Host& host, int number, const Question& question,
+         AnswerText* text) {
+  const double before = pose(state, console, question);
+  if (text == nullptr) {
+    return take(state, console, host, number, question, before, text);
+  }
+  const Trial trial(state, number, before);
+  tell_question(host, question, number, before, &trial);
+  return take(state, console, host, number, question, before, text);
 }
 
 }  // namespace

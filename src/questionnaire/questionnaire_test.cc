@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/test_util.h"
@@ -351,6 +352,111 @@ TEST(AnswerReportTest, OfALongDroppedLineItsStartAndItsLength) {
   EXPECT_EQ(answer.text, std::string(AnswerText::kKept, 'x'));
   EXPECT_EQ(answer.text_size, line.size());
 }
+
+// An answer's report in one line, for comparing reports.
+std::string describe(const AnswerReport& answer) {
+  return std::to_string(answer.number) + " " + std::to_string(static_cast<int>(answer.outcome)) +
+         " '" + std::string(answer.text) + "' " + std::to_string(answer.text_size) + " '" +
+         std::string(answer.left) + "' " + std::string(answer.value_text) +
+         (answer.kept ? " kept " : " ") + std::string(answer.notice);
+}
+
+// Gives `lines` one a read, as a person types them; before it gives each,
+// the dry run of the question that waits for it (the last `host` was told
+// of) tries it, and what it told `tried` is noted as that line's.
+class TryingInput : public Input {
+ public:
+  TryingInput(std::vector<std::string> lines, const FakeHost& host)
+      : lines_(std::move(lines)), host_(host), tried_(tried_output_) {}
+
+  // For each line given, the reports its dry run made, and the program's
+  // own of it, up to the read of the next line; an end found by the
+  // question after the line is left out of both.
+  std::vector<std::vector<std::string>> tried;
+  std::vector<std::vector<std::string>> made() const {
+    std::vector<std::vector<std::string>> made;
+    for (std::size_t i = 0; i < told_.size(); ++i) {
+      const std::size_t end = i + 1 < told_.size() ? told_[i + 1] : host_.answers.size();
+      made.push_back(described(host_.answers, told_[i], end));
+    }
+    return made;
+  }
+
+ protected:
+  bool fill() override {
+    if (next_ == lines_.size()) {
+      return false;
+    }
+    const std::string& line = lines_[next_++];
+    const std::size_t before = tried_.answers.size();
+    if (!host_.questions.empty() && host_.questions.back().trial != nullptr) {
+      host_.questions.back().trial->try_line(line, tried_);
+    }
+    tried.push_back(described(tried_.answers, before, tried_.answers.size()));
+    told_.push_back(host_.answers.size());
+    hold(line.data(), line.data() + line.size());
+    return true;
+  }
+
+ private:
+  static std::vector<std::string> described(const std::vector<AnswerReport>& answers,
+                                            std::size_t begin, std::size_t end) {
+    std::vector<std::string> texts;
+    for (std::size_t i = begin; i < end; ++i) {
+      if (answers[i].outcome != Outcome::kEnd) {
+        texts.push_back(describe(answers[i]));
+      }
+    }
+    return texts;
+  }
+
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  const FakeHost& host_;
+  StringOutput tried_output_;
+  FakeHost tried_;
+  std::vector<std::size_t> told_;  // the program's reports by the read of each line
+};
+
+const std::vector<std::string> kTriedCases[] = {
+    {"1987\n", "31\n", "14000\n", "3800\n", "12\n", "6\n", "3.25\n", "90\n", "750\n", "10\n"},
+    {"1987 31 14,000\n", "abc\n", "60000\n", "12 6 3.25 90 750 10\n"},
+    {"1990\n", "0\n", "2000000\n", "-1e39\n", "12.5 6 3.25 90 750 10 5\n"},
+    {"x 31\n", "1e3 3800 25 16 21 401\n", "3000\n", "61\n"},
+    {"1987 45\n", "\n", "   \t\n", "14000\n"},
+};
+
+class AnswerTrialTest : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(AnswerTrialTest, TellsWhatTheReadThenDoesAndChangesNothing) {
+  const std::vector<std::string>& lines = GetParam();
+  StringOutput out;
+  FakeHost host(out);
+  host.want_reports();
+  TryingInput in(lines, host);
+  Console console(in, out);
+  PlanState state;
+  initval(state);
+  getvals(state, console, host);
+  console.flush();
+  EXPECT_EQ(in.tried, in.made());
+
+  // The same lines without the dry runs: the same questions and answers.
+  std::string typed;
+  for (const std::string& line : lines) {
+    typed += line;
+  }
+  Told plain(typed);
+  EXPECT_EQ(out.text, plain.terminal.printed());
+  for (const Single PlanState::*field :
+       {&PlanState::year, &PlanState::age, &PlanState::startamt, &PlanState::annualsav,
+        &PlanState::interest, &PlanState::interest2, &PlanState::lunch, &PlanState::house,
+        &PlanState::rent, &PlanState::car, &PlanState::temp, &PlanState::amt}) {
+    EXPECT_EQ(static_cast<double>(state.*field), static_cast<double>(plain.state.*field));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AnswerTrialTest, testing::ValuesIn(kTriedCases));
 
 TEST(QuestionReportTest, NothingIsToldAHostThatDoesNotWantIt) {
   FakeTerminal terminal(kSuggestedAnswers);

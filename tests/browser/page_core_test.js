@@ -274,6 +274,78 @@ describe("what the program took of a typed line", () => {
       assert.strictEqual(core.answerNote(typed, answers, questions), note);
     });
   }
+
+  // Before a line is sent: the program's dry run of it, and what the page
+  // says would keep it from being read as typed.
+  const reset =
+    "This model is not valid for that value \nThe value has been reset to    1000000 \n";
+  const problems = [
+    [
+      "numbers read whole are no error",
+      "1987 31 14000",
+      [
+        answer(1, "number", "1987", { left: " 31 14000", kept: true }),
+        answer(2, "number", "31", { left: " 14000", kept: true }),
+        answer(3, "number", "14000"),
+        answer(4, "end", ""),
+      ],
+      [],
+    ],
+    [
+      "a comma: part of the number, and text dropped",
+      "14,000",
+      [
+        answer(3, "number", "14", { left: ",000" }),
+        answer(4, "none", ",000", { value: 3800, valueText: "3800", kept: true }),
+      ],
+      [
+        "Only '14' of '14,000' would be read, for 'How much have you already saved?'.",
+        "',000' is no number: 'What are your annual savings?' would keep 3800.",
+      ],
+    ],
+    [
+      "a number run into the next",
+      "1987 3.5.5",
+      [
+        answer(1, "number", "1987", { left: " 3.5.5", kept: true }),
+        answer(2, "number", "3.5", { left: ".5" }),
+        answer(3, "number", ".5"),
+      ],
+      [
+        "Only '3.5' of '3.5.5' would be read, for 'How old are you?'.",
+        "'.5' would answer 'How much have you already saved?'.",
+      ],
+    ],
+    [
+      "an answer the program would replace",
+      "2000000",
+      [answer(3, "number", "2000000", { value: 1000000, valueText: "1000000", notice: reset })],
+      [
+        "'How much have you already saved?' would take 1000000: This model is not valid for" +
+          " that value The value has been reset to 1000000.",
+      ],
+    ],
+    [
+      "more answers than questions",
+      "10 5",
+      [answer(10, "number", "10", { left: " 5" })],
+      ["'5' would be left after the last question, for the next plan's first."],
+    ],
+    [
+      "zero and a value stored otherwise are no error",
+      "0 -1e39",
+      [
+        answer(2, "number", "0", { left: " -1e39", value: 31, valueText: "31", kept: true }),
+        answer(3, "number", "-1e39", { value: -3.4028234663852886e38, valueText: "-3402823" }),
+      ],
+      [],
+    ],
+  ];
+  for (const [name, typed, answers, expected] of problems) {
+    test("before sending: " + name, () => {
+      assert.deepStrictEqual(core.answerProblems(typed, answers, questions), expected);
+    });
+  }
 });
 
 describe("tables", () => {

@@ -890,33 +890,85 @@ describe("what the page gives", () => {
     await page.context().close();
   });
 
-  test("after a comma and a word the field says what the program took", async () => {
+  test("a comma, a word or an answer above its limit is an error before it is sent", async () => {
     const { page } = await openpage();
+    const problems = () => page.locator("#answer-problems li").allTextContents();
+    const invalid = () => page.locator("#answer").getAttribute("aria-invalid");
+    const described = () => page.locator("#answer").getAttribute("aria-describedby");
     await page.click("#answer");
     for (const [i, typed] of ["1987", "31", "14,000"].entries()) {
       await waitforquestion(page, PROMPTS[i][0]);
       await page.keyboard.type(typed);
       await page.keyboard.press("Enter");
     }
-    // ",000" answered the yearly savings, which kept their suggestion.
+    // The program's dry run: 14 would answer the savings, and ",000" be
+    // dropped at the next question. Nothing is sent.
+    await page.locator("#answer-summary").waitFor();
+    const comma = [
+      "Only '14' of '14,000' would be read, for 'How much have you already saved?'.",
+      "',000' is no number: 'What are your annual savings?' would keep 3800.",
+    ];
+    assert.deepStrictEqual(await problems(), comma);
+    assert.strictEqual(await page.locator("#answer-summary").getAttribute("role"), "alert");
+    assert.strictEqual(
+      await page.locator("#answer-error").textContent(),
+      "Error: " + comma.join(" "),
+    );
+    assert.strictEqual(await invalid(), "true");
+    assert.match(await described(), /^answer-error /);
+    assert.strictEqual(await focusedid(page), "answer");
+    assert.strictEqual(await given(page), "1987\n31\n");
+    // Corrected, it goes, and the error with it.
+    for (let i = 0; i < "14,000".length; i++) await page.keyboard.press("Backspace");
+    await page.keyboard.type("14000");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[3][0]);
+    assert.strictEqual(await invalid(), null);
+    assert.ok(await page.locator("#answer-summary").isHidden());
+    assert.doesNotMatch(await described(), /answer-error/);
+    // Above the limit, sent as it stands with a click: the program replaces
+    // it, and the field says so afterwards.
+    await page.keyboard.type("60000");
+    await page.keyboard.press("Enter");
+    await page.locator("#answer-summary").waitFor();
+    const reset =
+      "'What are your annual savings?' would take 15000: This model is not valid for that" +
+      " value The value has been reset to 15000.";
+    assert.deepStrictEqual(await problems(), [reset]);
+    await page.click("#send-anyway");
     await waitforquestion(page, PROMPTS[4][0]);
-    const comma =
-      "14,000 was read as 14; ',000' answered 'What are your annual savings?', which kept 3800.";
-    assert.strictEqual(await page.locator("#answer-note").textContent(), comma);
-    assert.ok((await page.locator("#log").innerText()).includes(comma));
+    assert.strictEqual(
+      await page.locator("#answer-note").textContent(),
+      "'What are your annual savings?' took 15000 (This model is not valid for that value" +
+        " The value has been reset to 15000).",
+    );
+    assert.strictEqual(await focusedid(page), "answer");
+    // A word, sent as it stands from the keyboard: Tab past Send to the choice.
     await page.keyboard.type("abc");
+    await page.keyboard.press("Enter");
+    await page.locator("#answer-summary").waitFor();
+    assert.deepStrictEqual(await problems(), [
+      "'abc' is no number: 'What interest do your savings earn?' would keep 12.",
+    ]);
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    assert.strictEqual(await focusedid(page), "send-anyway");
     await page.keyboard.press("Enter");
     await waitforquestion(page, PROMPTS[5][0]);
     assert.strictEqual(
       await page.locator("#answer-note").textContent(),
       "'abc' is no number: 'What interest do your savings earn?' kept 12.",
     );
-    // An answer taken as typed says nothing.
-    await page.keyboard.type("6");
+    assert.strictEqual(await focusedid(page), "answer");
+    // An answer taken as typed says nothing, and a whole line of answers is
+    // no error.
+    await page.keyboard.type("6 3.25 90 750 10");
     await page.keyboard.press("Enter");
-    await waitforquestion(page, PROMPTS[6][0]);
+    await waitforquestion(page, PROMPT);
     assert.strictEqual(await page.locator("#answer-note").textContent(), "");
-    assert.strictEqual(await given(page), "1987\n31\n14,000\nabc\n6\n");
+    assert.strictEqual(await given(page), "1987\n31\n14000\n60000\nabc\n6 3.25 90 750 10\n");
+    await axe(page, "after the errors");
+    assert.deepStrictEqual(page.errors, []);
     await page.context().close();
   });
 
