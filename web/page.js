@@ -42,17 +42,21 @@
     run.asked = run.queue.length === 0 ? label : null;
   }
 
-  // What the program took of the line given last, when not what was typed.
+  // What the program took of the line given last, when not what was typed:
+  // of a line a person gave it (an answers file's answers carry no texts).
   function noteLine(run) {
     const line = run.line;
     run.line = null;
-    if (!line || line.answers.length === 0) return;
+    if (run.mode !== "terminal" || !line || line.answers.length === 0) return;
     const note = core.answerNote(line.typed, line.answers, run.questions);
     field.note(note);
     if (note) log.say("note", note);
   }
 
+  // An answer was read: the question the program asks next is said, even
+  // when it is the one said last (a whole line of answers has been read).
   function answered(run, report) {
+    run.asked = null;
     if (run.mode === "terminal" && report.notice) {
       log.say("notice", report.notice.replace(/\s+/g, " ").trim());
     }
@@ -207,7 +211,7 @@
           "): the run stopped there, with " +
           made +
           "."
-        : "The answers file " + file.name + " has ended (" + how + "): " + made + ".";
+        : "The answers file " + file.name + " has ended (" + how + "): " + made + "." + run.note;
       log.setState(state + " Save session saves what planner prints for it." + again);
     } else {
       log.setState("The planner has ended: " + how + again);
@@ -217,13 +221,77 @@
     $("restart").classList.add("invite");
   }
 
-  function start(file) {
+  // What a new session would discard of the running one: a sentence, or ""
+  // when it holds nothing a person made.
+  function atStake() {
+    const run = session.run;
+    if (!run || !run.alive) return "";
+    const done = run.tables.done;
+    if (run.mode === "file") {
+      return done > 0
+        ? "The run of " +
+            run.file.name +
+            " has made " +
+            countOf(done, "table", "tables") +
+            " so far."
+        : "";
+    }
+    if (done === 0 && run.given === "") return "";
+    return (
+      "This session holds " +
+      (done > 0
+        ? countOf(done, "table", "tables") + " and the answers you gave"
+        : "the answers you gave") +
+      "."
+    );
+  }
+
+  // Does `proceed`, which starts a new session (for `why`), once the person
+  // agrees, when the running one holds something they made.
+  function askFirst(why, proceed) {
+    const stake = atStake();
+    if (!stake) {
+      proceed();
+      return;
+    }
+    const dialog = $("confirm");
+    $("confirm-text").textContent =
+      why +
+      " " +
+      stake +
+      " A new session discards it: Save session and Save tables as CSV keep it first.";
+    dialog.returnValue = "";
+    dialog.onclose = () => {
+      dialog.onclose = null;
+      if (dialog.returnValue === "new") proceed();
+    };
+    dialog.showModal();
+  }
+
+  // What became of a run stopped for a new session: a sentence, or "".
+  function stop(old) {
+    old.alive = false;
+    if (old.pty) old.pty.master.dispose();
+    if (old.mode !== "file") return "";
+    $("answers-run").hidden = true;
+    const file = old.file;
+    return (
+      "The run of " +
+      file.name +
+      " was stopped after " +
+      countOf(file.at, "byte", "bytes") +
+      " of " +
+      count(file.size) +
+      ", with " +
+      countOf(old.tables.done, "table", "tables") +
+      ". "
+    );
+  }
+
+  function start(file, note = "") {
     session.starts++;
     const old = session.run;
-    if (old) {
-      old.alive = false;
-      if (old.pty) old.pty.master.dispose();
-    }
+    const stopped = old && old.alive ? stop(old) : "";
     terminal.reset();
     resetViews();
     const mode = file ? "file" : "terminal";
@@ -252,6 +320,7 @@
       file: file ? files.answersFile(file) : null,
       tail: file ? new terminal.Tail(shown) : null, // an answers file's output, for the terminal
       model: session.model,
+      note, // the page's word on the answers file
     };
     // Settled once the program has written, or ended: its first pause is
     // then under way.
@@ -295,8 +364,10 @@
 
     const model = session.model;
     log.setState(
-      (mode === "file" ? "Running " + file.name + " as the program's input" : "Running") +
-        (model ? ", with " + files.MODEL_NAME + "." : ", without " + files.MODEL_NAME + "."),
+      stopped +
+        (mode === "file" ? "Running " + file.name + " as the program's input" : "Running") +
+        (model ? ", with " + files.MODEL_NAME + "." : ", without " + files.MODEL_NAME + ".") +
+        note,
     );
     createPlanner({
       host: planner.host.make(run),
@@ -316,25 +387,52 @@
     const file = event.target.files[0];
     if (!file) return;
     event.target.value = "";
-    session.model = files.chosenModel(file);
-    files.showModel(session.model);
-    start();
+    askFirst(
+      "The program reads " + file.name + " as " + files.MODEL_NAME + " as it starts anew.",
+      () => {
+        session.model = files.chosenModel(file);
+        files.showModel(session.model);
+        start();
+      },
+    );
   }
 
   function forgetModel() {
-    session.model = null;
-    files.forgetModel();
-    // The button is disabled now: its focus goes to the choice of a file.
-    if (document.activeElement === $("forget")) $("model").focus();
-    files.showModel(null);
-    start();
+    askFirst("Without " + files.MODEL_NAME + " the program starts anew.", () => {
+      session.model = null;
+      files.forgetModel();
+      // The button is disabled now: its focus goes to the choice of a file.
+      if (document.activeElement === $("forget")) $("model").focus();
+      files.showModel(null);
+      start();
+    });
   }
 
+  // An answers file runs in a new session; one that does not look like text
+  // (a program, an image) runs too, as the program would read it, and the
+  // page says so as it starts.
   function runAnswers(event) {
     const file = event.target.files[0];
     if (!file) return;
     event.target.value = "";
-    start(file);
+    askFirst("Running " + file.name + " starts a new session.", async () => {
+      let note = "";
+      try {
+        if (!(await files.looksLikeText(file))) {
+          note =
+            " " +
+            file.name +
+            " does not look like text: it holds bytes no text file holds. The program reads it as it stands.";
+        }
+      } catch (error) {
+        // Unreadable: the run says so as it reads it.
+      }
+      start(file, note);
+    });
+  }
+
+  function restart() {
+    askFirst("Start again starts a new session.", () => start());
   }
 
   // ---- The page ---------------------------------------------------------------
@@ -399,7 +497,7 @@
     $("forget").addEventListener("click", forgetModel);
     $("save").addEventListener("click", () => planner.output.save(session.run));
     $("csv").addEventListener("click", () => planner.output.saveCsv(session.run, session.real));
-    $("restart").addEventListener("click", () => start());
+    $("restart").addEventListener("click", restart);
     $("real").addEventListener("change", (event) => setReal(event.target.checked));
   }
 

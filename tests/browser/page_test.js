@@ -209,6 +209,11 @@ async function saved(page) {
   return bytes;
 }
 
+// Agrees to start a new session, if the page asks whether to.
+async function agree(page) {
+  if (await page.locator("#confirm").isVisible()) await page.click("#confirm-new");
+}
+
 // Runs `answers` as an answers file and waits for its end.
 async function runfile(page, answers, name = "answers.txt") {
   await page.setInputFiles("#answers-file", {
@@ -216,12 +221,14 @@ async function runfile(page, answers, name = "answers.txt") {
     mimeType: "text/plain",
     buffer: Buffer.from(answers),
   });
+  await agree(page);
   await waitforend(page);
 }
 
 // Chooses a MODEL.DAT and waits for the new session's first question.
 async function choosemodel(page, bytes, name = "MODEL.DAT") {
   await page.setInputFiles("#model", { name, mimeType: "application/octet-stream", buffer: bytes });
+  await agree(page);
   await page.waitForFunction(
     (chosen) => document.querySelector("#model-status").textContent.includes(chosen + ","),
     name,
@@ -625,6 +632,56 @@ describe("the answer field and the tables", () => {
     await page.context().close();
   });
 
+  test("on a phone every control is a 44 px target, and year and age stay in view", async () => {
+    const { page } = await openpage(PHONE);
+    await page.locator("#answer").tap();
+    await page.keyboard.type(CYCLE.trim());
+    await page.locator("#send").tap();
+    await waitfortables(page, 1);
+    await page.locator("#tab-tables").tap();
+    const scroll = page.locator("#tables .table-scroll").first();
+    await scroll.waitFor();
+    const targets = await page.evaluate(() =>
+      [...document.querySelectorAll("button, summary, label.button, .switch label, #answer")]
+        .filter((e) => e.getClientRects().length > 0)
+        .map((e) => {
+          const box = e.getBoundingClientRect();
+          return { name: e.id || e.textContent.trim(), width: box.width, height: box.height };
+        }),
+    );
+    assert.ok(
+      targets.some((t) => t.name === "What the columns mean"),
+      JSON.stringify(targets),
+    );
+    for (const target of targets) {
+      assert.ok(target.width >= 44 && target.height >= 44, JSON.stringify(target));
+    }
+    // Swiped sideways: the savings move, the year and the age stay.
+    const cells = () =>
+      scroll.evaluate((element) => {
+        const row = element.querySelector("tbody tr");
+        const box = (cell) => cell.getBoundingClientRect();
+        return {
+          scrolled: element.scrollLeft,
+          left: box(element).left,
+          year: box(row.children[0]),
+          age: box(row.children[1]),
+          savings: box(row.children[2]),
+        };
+      });
+    const before = await cells();
+    await scroll.hover();
+    await page.mouse.wheel(300, 0);
+    await page.waitForFunction((e) => e.scrollLeft > 0, await scroll.elementHandle());
+    const after = await cells();
+    assert.ok(after.savings.left < before.savings.left - 50, JSON.stringify({ before, after }));
+    assert.ok(Math.abs(after.year.left - before.year.left) < 1, JSON.stringify(after));
+    assert.ok(Math.abs(after.age.left - before.age.left) < 1, JSON.stringify(after));
+    assert.ok(after.age.left >= after.year.right - 1, "the age covers the year");
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test("Tab walks the page, leaves the terminal and shows where it is", async () => {
     const { page } = await openpage();
     const focused = () =>
@@ -687,8 +744,13 @@ describe("the answer field and the tables", () => {
     await page.keyboard.press("ArrowRight");
     assert.strictEqual((await focused()).id, "tab-tables");
     assert.strictEqual(await page.locator("#panel-tables").isVisible(), true);
-    // Start again, choosing and forgetting a file leave the focus where it is.
+    // Start again asks first, with the focus on keeping the session; then
+    // it, choosing and forgetting a file leave the focus where it was.
     await page.focus("#restart");
+    await page.keyboard.press("Enter");
+    assert.strictEqual((await focused()).id, "confirm-keep");
+    await page.keyboard.press("Shift+Tab");
+    assert.strictEqual((await focused()).id, "confirm-new");
     await page.keyboard.press("Enter");
     await waitforquestion(page, PROMPT);
     assert.strictEqual((await focused()).id, "restart");
@@ -987,8 +1049,33 @@ describe("what the page gives", () => {
     assert.deepStrictEqual(style.slice(0, 2), ["rgb(0, 0, 0)", "rgb(255, 255, 255)"]);
     assert.match(style[2], /monospace/);
     await page.emulateMedia({ media: null });
-    const pdf = path.join(scratch, "page.pdf");
-    await page.pdf({ path: pdf, format: "A4" });
+    // On A4 and on Letter the first page holds the opening, the first table
+    // and its verdict; the chart comes after the session.
+    const flat = (text) => text.replace(/\s+/g, " ");
+    const lines = (await saved(page)).toString().split("\n");
+    const lastrow = lines.findIndex((line) => line.startsWith("2028 72"));
+    const firstverdict = flat(lines.slice(lastrow + 1).find((line) => line.trim() !== "")).trim();
+    for (const format of ["Letter", "A4"]) {
+      const pdf = path.join(scratch, format + ".pdf");
+      await page.pdf({ path: pdf, format });
+      const pages = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "latin1" }).split(
+        "\f",
+      );
+      assert.match(pages[0], /SEE YOUR FUTURE!/, format);
+      assert.match(
+        pages[0],
+        /^ *2028 +72 /m,
+        format + ": the first table is not on the first page",
+      );
+      assert.ok(
+        flat(pages[0]).includes(firstverdict),
+        `${format}: the first verdict, ${firstverdict}, is not on the first page`,
+      );
+      const chart = pages.findIndex((text) => text.includes("Total savings by age"));
+      const last = pages.findIndex((text) => text.includes("Table 3: savings at age 72"));
+      assert.ok(chart > 0 && chart >= last, `${format}: the chart is on page ${chart}`);
+    }
+    const pdf = path.join(scratch, "A4.pdf");
     const text = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "latin1" });
     const printed = new Set(text.split("\n").map((line) => line.trim().replace(/ +/g, " ")));
     const session = await saved(page);
@@ -1167,6 +1254,95 @@ describe("answers files", () => {
 });
 
 // ---- Hostile input -------------------------------------------------------------
+
+describe("nothing lost without asking", () => {
+  const state = (page) => page.locator("#state").innerText();
+  const dialog = (page) => page.locator("#confirm");
+
+  test("Start again and a file chosen mid-session ask before the session goes", async () => {
+    const { page } = await openpage();
+    await page.click("#answer");
+    await page.keyboard.type(CYCLE.trim());
+    await page.keyboard.press("Enter");
+    await waitfortables(page, 1);
+    await waitforquestion(page, PROMPT);
+    // Kept: Escape, and the focus is back on the button.
+    await page.click("#restart");
+    await dialog(page).waitFor();
+    assert.match(await page.locator("#confirm-text").innerText(), /holds 1 table and the answers/);
+    assert.strictEqual(await focusedid(page), "confirm-keep");
+    await page.keyboard.press("Escape");
+    await dialog(page).waitFor({ state: "hidden" });
+    assert.strictEqual(await focusedid(page), "restart");
+    assert.strictEqual(await page.evaluate(() => window.plannerPage.tables()), 1);
+    assert.strictEqual(await given(page), CYCLE);
+    // Kept again, from a file chosen: the file is not used.
+    await page.setInputFiles("#answers-file", {
+      name: "answers.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from(CYCLE),
+    });
+    await dialog(page).waitFor();
+    await page.click("#confirm-keep");
+    await dialog(page).waitFor({ state: "hidden" });
+    assert.ok(await page.locator("#answers-run").isHidden());
+    assert.strictEqual(await page.evaluate(() => window.plannerPage.tables()), 1);
+    // Discarded when the person says so.
+    await page.click("#restart");
+    await page.click("#confirm-new");
+    await waitforquestion(page, PROMPT);
+    assert.strictEqual(await page.evaluate(() => window.plannerPage.tables()), 0);
+    assert.strictEqual(await given(page), "");
+    // A session with nothing in it goes without a question.
+    await page.click("#restart");
+    await waitforquestion(page, PROMPT);
+    assert.ok(await dialog(page).isHidden());
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test("a stopped or changed answers file says so, and one that is no text is named", async () => {
+    const { page } = await openpage();
+    // Long enough to be still running when the choice is made.
+    const answers = transcript("suggested_two_cycles", ".in").toString().repeat(100000);
+    await page.setInputFiles("#answers-file", {
+      name: "many.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from(answers),
+    });
+    await waitfortables(page, 1);
+    await page.click("#restart");
+    await dialog(page).waitFor();
+    assert.match(await page.locator("#confirm-text").innerText(), /The run of many\.txt has made/);
+    await page.click("#confirm-new");
+    await waitforquestion(page, PROMPT);
+    assert.match(
+      await state(page),
+      /^The run of many\.txt was stopped after [\d,]+ bytes of [\d,]+, with [\d,]+ tables?\. Running/,
+    );
+    assert.ok(await page.locator("#answers-run").isHidden());
+    // A file changed on the disk as it runs: the run ends, and says where.
+    const changing = path.join(scratch, "changing.txt");
+    fs.writeFileSync(changing, answers);
+    await page.setInputFiles("#answers-file", changing);
+    await waitfortables(page, 1);
+    fs.writeFileSync(changing, "changed");
+    await waitforend(page);
+    assert.match(
+      await state(page),
+      /^The answers file changing\.txt could not be read any more after [\d,]+ bytes of [\d,]+ \(.+\): the run stopped there, with [\d,]+ tables?\./,
+    );
+    assert.ok(await page.locator("#answers-run").isHidden());
+    // A program run as answers: named as it starts, and run as planner would.
+    const binary = Buffer.concat([Buffer.from("\x7fELF\x02\x01\x01\0\0\0"), Buffer.from(CYCLE)]);
+    await runfile(page, binary, "ls");
+    const said = await state(page);
+    assert.ok(said.includes("The answers file ls has ended"), said);
+    assert.ok(said.includes("ls does not look like text"), said);
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+});
 
 describe("hostile input", () => {
   test("a pasted injection is shown as text and opens nothing; queries get no answer", async () => {
