@@ -54,6 +54,7 @@ const scripts = [
     "page_files.js",
     "page_output.js",
     "page_views.js",
+    "page_choices.js",
     "page_host.js",
     "page.js",
   ].map((name) => path.join(here, name)),

@@ -4,8 +4,8 @@
 // and what it leaves (the output kept for Save and print), the views (tables,
 // chart, terminal) and the page's controls. Its parts are the page's other
 // scripts, each on its concern, all on window.planner: dom, terminal, log,
-// field, tables, chart, files, output, views, host, and core (what touches
-// no page). What
+// field, tables, chart, files, output, views, choices (what starts a new
+// session), host, and core (what touches no page). What
 // the page shows comes from what the program printed or told it: the page
 // knows no rule of the program. Nothing is sent anywhere; only what the
 // program read of a chosen MODEL.DAT is kept, in local storage.
@@ -221,53 +221,6 @@
     $("restart").classList.add("invite");
   }
 
-  // What a new session would discard of the running one: a sentence, or ""
-  // when it holds nothing a person made.
-  function atStake() {
-    const run = session.run;
-    if (!run || !run.alive) return "";
-    const done = run.tables.done;
-    if (run.mode === "file") {
-      return done > 0
-        ? "The run of " +
-            run.file.name +
-            " has made " +
-            countOf(done, "table", "tables") +
-            " so far."
-        : "";
-    }
-    if (done === 0 && run.given === "") return "";
-    return (
-      "This session holds " +
-      (done > 0
-        ? countOf(done, "table", "tables") + " and the answers you gave"
-        : "the answers you gave") +
-      "."
-    );
-  }
-
-  // Does `proceed`, which starts a new session (for `why`), once the person
-  // agrees, when the running one holds something they made.
-  function askFirst(why, proceed) {
-    const stake = atStake();
-    if (!stake) {
-      proceed();
-      return;
-    }
-    const dialog = $("confirm");
-    $("confirm-text").textContent =
-      why +
-      " " +
-      stake +
-      " A new session discards it: Save session and Save tables as CSV keep it first.";
-    dialog.returnValue = "";
-    dialog.onclose = () => {
-      dialog.onclose = null;
-      if (dialog.returnValue === "new") proceed();
-    };
-    dialog.showModal();
-  }
-
   // What became of a run stopped for a new session: a sentence, or "".
   function stop(old) {
     old.alive = false;
@@ -381,60 +334,6 @@
     });
   }
 
-  // ---- The files ------------------------------------------------------------
-
-  function chooseModel(event) {
-    const file = event.target.files[0];
-    if (!file) return;
-    event.target.value = "";
-    askFirst(
-      "The program reads " + file.name + " as " + files.MODEL_NAME + " as it starts anew.",
-      () => {
-        session.model = files.chosenModel(file);
-        files.showModel(session.model);
-        start();
-      },
-    );
-  }
-
-  function forgetModel() {
-    askFirst("Without " + files.MODEL_NAME + " the program starts anew.", () => {
-      session.model = null;
-      files.forgetModel();
-      // The button is disabled now: its focus goes to the choice of a file.
-      if (document.activeElement === $("forget")) $("model").focus();
-      files.showModel(null);
-      start();
-    });
-  }
-
-  // An answers file runs in a new session; one that does not look like text
-  // (a program, an image) runs too, as the program would read it, and the
-  // page says so as it starts.
-  function runAnswers(event) {
-    const file = event.target.files[0];
-    if (!file) return;
-    event.target.value = "";
-    askFirst("Running " + file.name + " starts a new session.", async () => {
-      let note = "";
-      try {
-        if (!(await files.looksLikeText(file))) {
-          note =
-            " " +
-            file.name +
-            " does not look like text: it holds bytes no text file holds. The program reads it as it stands.";
-        }
-      } catch (error) {
-        // Unreadable: the run says so as it reads it.
-      }
-      start(file, note);
-    });
-  }
-
-  function restart() {
-    askFirst("Start again starts a new session.", () => start());
-  }
-
   // ---- The page ---------------------------------------------------------------
 
   // What is typed in the terminal: for the program, or, once it has ended,
@@ -492,16 +391,14 @@
     }
     planner.output.setUpPrint(() => session.run, drawChart);
     field.setUp();
-    $("model").addEventListener("change", chooseModel);
-    $("answers-file").addEventListener("change", runAnswers);
-    $("forget").addEventListener("click", forgetModel);
+    planner.choices.setUp();
     $("save").addEventListener("click", () => planner.output.save(session.run));
     $("csv").addEventListener("click", () => planner.output.saveCsv(session.run, session.real));
-    $("restart").addEventListener("click", restart);
     $("real").addEventListener("change", (event) => setReal(event.target.checked));
   }
 
   planner.session = Object.assign(session, {
+    start,
     waiting,
     answered,
     modelSaid,

@@ -314,13 +314,13 @@ class Trial : public AnswerTrial {
     Console console(input, output);
     AnswerText text;
     int number = number_;
-    bool more = take(state, console, host, number, kQuestions[number - 1], before_, &text);
+    double before = before_;
     // Until the line is used up: the question after it finds the end.
-    while (more && number < kQuestionCount) {
+    while (take(state, console, host, number, kQuestions[number - 1], before, &text) &&
+           number < kQuestionCount) {
       const Question& question = kQuestions[number++];
-      const double before = pose(state, console, question);
+      before = pose(state, console, question);
       tell_question(host, question, number, before, nullptr);
-      more = take(state, console, host, number, question, before, &text);
     }
   }
 

@@ -1,0 +1,118 @@
+// What starts a new session: "Start again", an answers file or a MODEL.DAT
+// chosen, and forgetting it. While the running session holds something a
+// person made (answers given, tables), the page asks first, in a dialog
+// whose default keeps the session.
+(function (planner) {
+  "use strict";
+
+  const { $, countOf } = planner.dom;
+  const files = planner.files;
+
+  // What a new session would discard of the running one: a sentence, or ""
+  // when it holds nothing a person made.
+  function atStake() {
+    const run = planner.session.run;
+    if (!run || !run.alive) return "";
+    const done = run.tables.done;
+    if (run.mode === "file") {
+      return done > 0
+        ? "The run of " +
+            run.file.name +
+            " has made " +
+            countOf(done, "table", "tables") +
+            " so far."
+        : "";
+    }
+    if (done === 0 && run.given === "") return "";
+    return (
+      "This session holds " +
+      (done > 0
+        ? countOf(done, "table", "tables") + " and the answers you gave"
+        : "the answers you gave") +
+      "."
+    );
+  }
+
+  // Does `proceed`, which starts a new session (for `why`), once the person
+  // agrees, when the running one holds something they made.
+  function askFirst(why, proceed) {
+    const stake = atStake();
+    if (!stake) {
+      proceed();
+      return;
+    }
+    const dialog = $("confirm");
+    $("confirm-text").textContent =
+      why +
+      " " +
+      stake +
+      " A new session discards it: Save session and Save tables as CSV keep it first.";
+    dialog.returnValue = "";
+    dialog.onclose = () => {
+      dialog.onclose = null;
+      if (dialog.returnValue === "new") proceed();
+    };
+    dialog.showModal();
+  }
+
+  function chooseModel(event) {
+    const file = event.target.files[0];
+    if (!file) return;
+    event.target.value = "";
+    askFirst(
+      "The program reads " + file.name + " as " + files.MODEL_NAME + " as it starts anew.",
+      () => {
+        planner.session.model = files.chosenModel(file);
+        files.showModel(planner.session.model);
+        planner.session.start();
+      },
+    );
+  }
+
+  function forgetModel() {
+    askFirst("Without " + files.MODEL_NAME + " the program starts anew.", () => {
+      planner.session.model = null;
+      files.forgetModel();
+      // The button is disabled now: its focus goes to the choice of a file.
+      if (document.activeElement === $("forget")) $("model").focus();
+      files.showModel(null);
+      planner.session.start();
+    });
+  }
+
+  // An answers file runs in a new session; one that does not look like text
+  // (a program, an image) runs too, as the program would read it, and the
+  // page says so as it starts.
+  function runAnswers(event) {
+    const file = event.target.files[0];
+    if (!file) return;
+    event.target.value = "";
+    askFirst("Running " + file.name + " starts a new session.", async () => {
+      let note = "";
+      try {
+        if (!(await files.looksLikeText(file))) {
+          note =
+            " " +
+            file.name +
+            " does not look like text: it holds bytes no text file holds. The program reads it as it stands.";
+        }
+      } catch (error) {
+        // Unreadable: the run says so as it reads it.
+      }
+      planner.session.start(file, note);
+    });
+  }
+
+  function restart() {
+    askFirst("Start again starts a new session.", () => planner.session.start());
+  }
+
+  function setUp() {
+    $("model").addEventListener("change", chooseModel);
+    $("answers-file").addEventListener("change", runAnswers);
+    $("forget").addEventListener("click", forgetModel);
+    $("restart").addEventListener("click", restart);
+  }
+
+  planner.choices = { setUp };
+})(window.planner);
