@@ -47,7 +47,7 @@ class Recorder(planner_model.Planner):
         elif text in PIECES:
             if text.startswith("%4.0f"):
                 self.row = {"texts": [], "factor": self.f["interest3"]}
-            self.row["texts"] += [spec % value for spec, value in zip(PIECES[text], values)]
+            self.row["texts"] += [form % value for form, value in zip(PIECES[text], values)]
             if text.endswith("\n"):
                 table = self.tables[-1]
                 table["index"] *= Fraction(self.f["interest3"])
