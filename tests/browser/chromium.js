@@ -1,5 +1,5 @@
 // Where Chromium is, for the page's tests and benchmarks: the variable
-// CHROMIUM, or chromium (or chromium-browser) on PATH.
+// CHROMIUM, or chromium (or chromium-browser) on PATH; and how they start it.
 "use strict";
 const { execFileSync } = require("node:child_process");
 
@@ -13,4 +13,14 @@ function findchromium() {
   throw new Error("chromium is not on PATH; set CHROMIUM to its path");
 }
 
-module.exports = { findchromium };
+// Chromium as the tests run it: without a GPU, and without the services it
+// would otherwise reach for.
+const CHROMIUM_ARGS = [
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+];
+
+module.exports = { CHROMIUM_ARGS, findchromium };

@@ -21,7 +21,10 @@ const { after, before, describe, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
 const modules = path.join(__dirname, "../../web/node_modules");
 const { chromium } = require(path.join(modules, "playwright-core"));
-const { findchromium } = require(path.join(__dirname, "./chromium.js"));
+const { CHROMIUM_ARGS, findchromium } = require(path.join(__dirname, "./chromium.js"));
+const { assertSame: assertsame, rowsOf: rowsof } = require(
+  path.join(__dirname, "./saved_session.js"),
+);
 const { AxeBuilder } = require(path.join(modules, "@axe-core/playwright"));
 
 const [pagepath, transcripts, screenshot] = process.argv.slice(2);
@@ -85,13 +88,7 @@ const requests = []; // every request of every page, for the privacy test
 before(async () => {
   browser = await chromium.launch({
     executablePath: findchromium(),
-    args: [
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-    ],
+    args: CHROMIUM_ARGS,
   });
 });
 
@@ -238,36 +235,6 @@ async function choosemodel(page, bytes, name = "MODEL.DAT") {
   await page.waitForFunction(() =>
     document.querySelector("#model-status").textContent.includes("The program read "),
   );
-}
-
-function assertsame(actual, expected, what) {
-  if (!actual.equals(expected)) {
-    const a = actual.toString("latin1").split("\n");
-    const e = expected.toString("latin1").split("\n");
-    const line = a.findIndex((text, i) => text !== e[i]);
-    assert.fail(
-      `${what}: line ${line + 1} differs\n  expected: ${JSON.stringify(e[line])}\n` +
-        `  saved:    ${JSON.stringify(a[line])}`,
-    );
-  }
-}
-
-// The rows of every table of a saved session, each as its columns, read
-// here on its own: the lines after a "year age" header up to a blank line.
-function rowsof(session) {
-  const tables = [];
-  let rows = null;
-  for (const line of session.toString("latin1").split("\n")) {
-    if (line.startsWith("year age ")) {
-      rows = [];
-      tables.push(rows);
-    } else if (rows && line.trim() === "") {
-      rows = null;
-    } else if (rows) {
-      rows.push(line.trim().split(/ +/));
-    }
-  }
-  return tables;
 }
 
 async function axe(page, state) {

@@ -57,13 +57,7 @@ class Recorder(planner_model.Planner):
 
 
 def main():
-    with open(sys.argv[1], "rb") as answers:
-        data = answers.read()
-    model = None
-    if len(sys.argv) > 2:
-        with open(sys.argv[2], "rb") as model_file:
-            model = model_file.read()
-    recorder = Recorder(data, model)
+    recorder = Recorder(*planner_model.read_arguments(sys.argv))
     recorder.run()
     for table in recorder.tables:
         del table["index"]

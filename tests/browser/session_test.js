@@ -17,6 +17,7 @@ const fs = require("node:fs");
 const { after, before, describe, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
 const { launch } = require(path.join(__dirname, "engines/index.js"));
+const { assertSame, rowsOf } = require(path.join(__dirname, "saved_session.js"));
 
 const [engine, pagePath, transcripts] = process.argv.slice(2);
 if (!engine || !pagePath || !transcripts) {
@@ -30,7 +31,6 @@ const transcript = (name) => fs.readFileSync(caseFile(name));
 const SECONDS = 1000;
 const WIDE = { width: 1400, height: 900 }; // the terminal beside the chart
 const PROMPT = "Starting year (1987) :";
-const TABLE_HEADER = "year age ";
 const TABLE_READY = "Table 1 is ready: 41 rows, 1988 to 2028.";
 const VERDICT = "Note that the simulation has derived your income.";
 const NO_MODEL = "MODEL.DAT load failed, using default internal model";
@@ -107,35 +107,6 @@ async function saved(page) {
   const { name, bytes } = await page.download("#save");
   assert.strictEqual(name, "planner-session.txt");
   return bytes;
-}
-
-function assertSame(actual, expected, what) {
-  if (!actual.equals(expected)) {
-    const a = actual.toString("latin1").split("\n");
-    const e = expected.toString("latin1").split("\n");
-    const line = a.findIndex((text, i) => text !== e[i]);
-    assert.fail(
-      `${what}: line ${line + 1} differs\n  expected: ${JSON.stringify(e[line])}\n` +
-        `  saved:    ${JSON.stringify(a[line])}`,
-    );
-  }
-}
-
-// The rows of every table of a saved session, each as its columns.
-function rowsOf(session) {
-  const tables = [];
-  let rows = null;
-  for (const line of session.toString("latin1").split("\n")) {
-    if (line.startsWith(TABLE_HEADER)) {
-      rows = [];
-      tables.push(rows);
-    } else if (rows && line.trim() === "") {
-      rows = null;
-    } else if (rows) {
-      rows.push(line.trim().split(/ +/));
-    }
-  }
-  return tables;
 }
 
 describe(`sessions in ${engine}`, () => {

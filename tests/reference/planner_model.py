@@ -398,13 +398,19 @@ class Planner:
         return "".join(self.out)
 
 
-def main():
-    with open(sys.argv[1], "rb") as answers:
+def read_arguments(argv):
+    """The bytes of the files ANSWERS [MODEL] named in argv; None for no MODEL."""
+    with open(argv[1], "rb") as answers:
         data = answers.read()
     model = None
-    if len(sys.argv) > 2:
-        with open(sys.argv[2], "rb") as model_file:
+    if len(argv) > 2:
+        with open(argv[2], "rb") as model_file:
             model = model_file.read()
+    return data, model
+
+
+def main():
+    data, model = read_arguments(sys.argv)
     sys.stdout.buffer.write(Planner(data, model).run().encode("latin-1"))
 
 

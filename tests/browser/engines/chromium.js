@@ -5,18 +5,13 @@
 const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require(path.join(__dirname, "../../../web/node_modules/playwright-core"));
-const { findchromium } = require(path.join(__dirname, "../chromium.js"));
+const { CHROMIUM_ARGS, findchromium } = require(path.join(__dirname, "../chromium.js"));
+const { watch } = require("./common.js");
 
 async function launch() {
   const browser = await chromium.launch({
     executablePath: findchromium(),
-    args: [
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--no-first-run",
-    ],
+    args: CHROMIUM_ARGS,
   });
   return {
     version: "Chromium " + browser.version(),
@@ -26,13 +21,7 @@ async function launch() {
         acceptDownloads: true,
       });
       const page = await context.newPage();
-      const errors = [];
-      const requests = [];
-      page.on("pageerror", (error) => errors.push("page error: " + error.message));
-      page.on("console", (message) => {
-        if (message.type() === "error") errors.push("console error: " + message.text());
-      });
-      page.on("request", (request) => requests.push(request.url()));
+      const { errors, requests } = watch(page);
       await page.goto(url);
       return {
         errors,

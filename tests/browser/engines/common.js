@@ -31,4 +31,18 @@ async function waitForFile(folder, timeout = 30000) {
   }
 }
 
-module.exports = { keyParts, waitForFile };
+// What `page` (Playwright's or Puppeteer's, which name their events alike)
+// reports as it runs: { errors, requests }, the console's errors and the
+// page's uncaught ones, and every URL it requests.
+function watch(page) {
+  const errors = [];
+  const requests = [];
+  page.on("pageerror", (error) => errors.push("page error: " + error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push("console error: " + message.text());
+  });
+  page.on("request", (request) => requests.push(request.url()));
+  return { errors, requests };
+}
+
+module.exports = { keyParts, waitForFile, watch };

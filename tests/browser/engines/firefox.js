@@ -7,7 +7,7 @@
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { keyParts, waitForFile } = require("./common.js");
+const { keyParts, waitForFile, watch } = require("./common.js");
 const puppeteer = require(path.join(__dirname, "../../../web/node_modules/puppeteer-core"));
 
 const FIREFOX = process.env.FIREFOX || "/usr/bin/firefox-esr";
@@ -40,13 +40,7 @@ async function launch() {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ width, height });
-      const errors = [];
-      const requests = [];
-      page.on("pageerror", (error) => errors.push("page error: " + error.message));
-      page.on("console", (message) => {
-        if (message.type() === "error") errors.push("console error: " + message.text());
-      });
-      page.on("request", (request) => requests.push(request.url()));
+      const { errors, requests } = watch(page);
       await page.goto(url);
       return {
         errors,
