@@ -427,6 +427,7 @@
     write: (text) => terminal.term.write(text),
     lines: () => terminal.lines(),
     ended: () => (session.run ? !session.run.alive : false),
+    starts: () => session.starts,
   };
 
   main();

@@ -206,9 +206,17 @@ async function saved(page) {
   return bytes;
 }
 
+// Says "Start a new session" in the dialog that asks, and waits for the new session:
+// the dialog starts it once it has closed, a moment after the click.
+async function startanew(page) {
+  const before = await page.evaluate(() => window.plannerPage.starts());
+  await page.click("#confirm-new");
+  await page.waitForFunction((n) => window.plannerPage.starts() > n, before);
+}
+
 // Agrees to start a new session, if the page asks whether to.
 async function agree(page) {
-  if (await page.locator("#confirm").isVisible()) await page.click("#confirm-new");
+  if (await page.locator("#confirm").isVisible()) await startanew(page);
 }
 
 // Runs `answers` as an answers file and waits for its end.
@@ -1256,7 +1264,7 @@ describe("nothing lost without asking", () => {
     assert.strictEqual(await page.evaluate(() => window.plannerPage.tables()), 1);
     // Discarded when the person says so.
     await page.click("#restart");
-    await page.click("#confirm-new");
+    await startanew(page);
     await waitforquestion(page, PROMPT);
     assert.strictEqual(await page.evaluate(() => window.plannerPage.tables()), 0);
     assert.strictEqual(await given(page), "");
@@ -1281,7 +1289,7 @@ describe("nothing lost without asking", () => {
     await page.click("#restart");
     await dialog(page).waitFor();
     assert.match(await page.locator("#confirm-text").innerText(), /The run of many\.txt has made/);
-    await page.click("#confirm-new");
+    await startanew(page);
     await waitforquestion(page, PROMPT);
     assert.match(
       await state(page),
