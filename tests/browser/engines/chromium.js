@@ -6,7 +6,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require(path.join(__dirname, "../../../web/node_modules/playwright-core"));
 const { CHROMIUM_ARGS, findchromium } = require(path.join(__dirname, "../chromium.js"));
-const { watch } = require("./common.js");
+const { typeLines, watch } = require("./common.js");
 
 async function launch() {
   const browser = await chromium.launch({
@@ -28,12 +28,7 @@ async function launch() {
         requests,
         click: (selector) => page.click(selector),
         press: (key) => page.keyboard.press(key),
-        async type(text) {
-          for (const line of text.split(/(\n)/)) {
-            if (line === "\n") await page.keyboard.press("Enter");
-            else if (line) await page.keyboard.type(line);
-          }
-        },
+        type: (text) => typeLines(page.keyboard, text),
         chooseFile: (selector, file) => page.setInputFiles(selector, file),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         async waitFor(fn, arg, timeout) {

@@ -45,4 +45,13 @@ function watch(page) {
   return { errors, requests };
 }
 
-module.exports = { keyParts, waitForFile, watch };
+// Types `text` with `keyboard` (Playwright's or Puppeteer's), each line end
+// as a press of Enter.
+async function typeLines(keyboard, text) {
+  for (const line of text.split(/(\n)/)) {
+    if (line === "\n") await keyboard.press("Enter");
+    else if (line) await keyboard.type(line);
+  }
+}
+
+module.exports = { keyParts, typeLines, waitForFile, watch };

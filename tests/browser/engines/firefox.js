@@ -7,7 +7,7 @@
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { keyParts, waitForFile, watch } = require("./common.js");
+const { keyParts, typeLines, waitForFile, watch } = require("./common.js");
 const puppeteer = require(path.join(__dirname, "../../../web/node_modules/puppeteer-core"));
 
 const FIREFOX = process.env.FIREFOX || "/usr/bin/firefox-esr";
@@ -52,12 +52,7 @@ async function launch() {
           await page.keyboard.press(parts.key);
           for (const modifier of parts.modifiers.reverse()) await page.keyboard.up(modifier);
         },
-        async type(text) {
-          for (const line of text.split(/(\n)/)) {
-            if (line === "\n") await page.keyboard.press("Enter");
-            else if (line) await page.keyboard.type(line);
-          }
-        },
+        type: (text) => typeLines(page.keyboard, text),
         async chooseFile(selector, file) {
           await (await page.$(selector)).uploadFile(file);
         },
