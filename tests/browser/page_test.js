@@ -613,11 +613,20 @@ describe("the answer field and the tables", () => {
     await page.keyboard.type(CYCLE.trim());
     await page.locator("#send").tap();
     await waitfortables(page, 1);
+    // An error, so that its summary's links are there too.
+    await waitforquestion(page, PROMPT);
+    await page.keyboard.type("14,000");
+    await page.locator("#send").tap();
+    await page.locator("#answer-problems a").first().waitFor();
     await page.locator("#tab-tables").tap();
     const scroll = page.locator("#tables .table-scroll").first();
     await scroll.waitFor();
     const targets = await page.evaluate(() =>
-      [...document.querySelectorAll("button, summary, label.button, .switch label, #answer")]
+      [
+        ...document.querySelectorAll(
+          "button, summary, label.button, .switch label, #answer, #answer-problems a",
+        ),
+      ]
         .filter((e) => e.getClientRects().length > 0)
         .map((e) => {
           const box = e.getBoundingClientRect();
@@ -626,6 +635,10 @@ describe("the answer field and the tables", () => {
     );
     assert.ok(
       targets.some((t) => t.name === "What the columns mean"),
+      JSON.stringify(targets),
+    );
+    assert.ok(
+      targets.some((t) => t.name.startsWith("Only '14' of '14,000'")),
       JSON.stringify(targets),
     );
     for (const target of targets) {
@@ -1012,7 +1025,15 @@ describe("what the page gives", () => {
   test("print gives the whole session as text, the chart and no control", async () => {
     const { page } = await openpage();
     const answers = transcript("brokeat_carries_over", ".in").toString();
-    await paste(page, answers);
+    // The first plan a question at a time, as a person answers: a line for
+    // each answer, before the first table, the longest opening there is.
+    const [first, ...rest] = answers.split("\n");
+    for (const [i, typed] of first.split(" ").entries()) {
+      await waitforquestion(page, PROMPTS[i][0]);
+      await answer(page, typed);
+    }
+    await waitfortables(page, 1);
+    await paste(page, rest.join("\n"));
     await waitfortables(page, 3);
     await waitforquestion(page, PROMPT);
     await page.emulateMedia({ media: "print" });
@@ -1025,11 +1046,22 @@ describe("what the page gives", () => {
     assert.match(style[2], /monospace/);
     await page.emulateMedia({ media: null });
     // On A4 and on Letter the first page holds the opening, the first table
-    // and its verdict; the chart comes after the session.
+    // and every line of its verdict, advice and all; the chart comes after
+    // the session.
     const flat = (text) => text.replace(/\s+/g, " ");
     const lines = (await saved(page)).toString().split("\n");
     const lastrow = lines.findIndex((line) => line.startsWith("2028 72"));
-    const firstverdict = flat(lines.slice(lastrow + 1).find((line) => line.trim() !== "")).trim();
+    const verdict = lines
+      .slice(
+        lastrow + 1,
+        lines.findIndex((line, i) => i > lastrow && line.startsWith(PROMPT)),
+      )
+      .map((line) => flat(line).trim())
+      .filter((line) => line !== "");
+    assert.deepStrictEqual(verdict.slice(0, 2), [
+      "Reduce expenditures or increase savings",
+      "Rerun the simulation",
+    ]);
     for (const format of ["Letter", "A4"]) {
       const pdf = path.join(scratch, format + ".pdf");
       await page.pdf({ path: pdf, format });
@@ -1042,10 +1074,9 @@ describe("what the page gives", () => {
         /^ *2028 +72 /m,
         format + ": the first table is not on the first page",
       );
-      assert.ok(
-        flat(pages[0]).includes(firstverdict),
-        `${format}: the first verdict, ${firstverdict}, is not on the first page`,
-      );
+      for (const line of verdict) {
+        assert.ok(flat(pages[0]).includes(line), `${format}: "${line}" is not on the first page`);
+      }
       const chart = pages.findIndex((text) => text.includes("Total savings by age"));
       const last = pages.findIndex((text) => text.includes("Table 3: savings at age 72"));
       assert.ok(chart > 0 && chart >= last, `${format}: the chart is on page ${chart}`);
@@ -1061,7 +1092,7 @@ describe("what the page gives", () => {
     }
     // From the opening to the last prompt, with each typed line.
     assert.ok(printed.has("SEE YOUR FUTURE! HOW WILL YOU LIVE? WHAT WILL YOU EARN?"));
-    assert.ok(printed.has(PROMPT + answers.split("\n")[0]));
+    assert.ok(printed.has(PROMPT + first.split(" ")[0]));
     assert.match(text, /Table 3: savings at age 72: \d+\./);
     // (The program's own opening says "Send your contribution".)
     for (const label of CONTROLS) {
