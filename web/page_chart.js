@@ -14,7 +14,8 @@
 
   // The summary in words of a table (page_tables.js keeps what it needs):
   // its savings at its last age as printed, in its starting year's dollars
-  // when `real`, and when the money ran out.
+  // when `real`, and, when the program's verdict is that the money ran out
+  // in retirement, the age it names and that row's year.
   function summaryOf(table, real) {
     const name = "Table " + table.number;
     const last = table.last;
@@ -32,12 +33,15 @@
         " prices";
     }
     text += ".";
-    if (table.broke) {
-      text +=
-        " The money runs out at age " + table.broke.texts[1] + ", in " + table.broke.texts[0] + ".";
-    }
+    if (table.broke) text += " " + brokeWords(table.broke) + ".";
     return text;
   }
+
+  // The program's verdict that the money ran out, in words.
+  const brokeWords = (row) =>
+    "The money runs out in retirement, at age " +
+    row.texts[1] +
+    (row.texts[0] ? ", in " + row.texts[0] : "");
 
   // The summaries of `tables`, written anew; `all` tables were made.
   function summarize(tables, all, real) {
@@ -195,7 +199,11 @@
         ctx.fill();
         if (i === latest) {
           ctx.fillStyle = palette.axis;
-          ctx.fillText("money runs out in " + broke.texts[0], bx + 8 * ratio, by - 8 * ratio);
+          const words =
+            "money runs out at " +
+            broke.texts[1] +
+            (broke.texts[0] ? ", in " + broke.texts[0] : "");
+          ctx.fillText(words, bx + 8 * ratio, by - 8 * ratio);
         }
       });
       ctx.restore();

@@ -45,7 +45,7 @@
       last: null,
       index: 1, // how much prices have grown since the starting year
       points: { age: [], savings: [], real: [] }, // null when the ages do not go up
-      broke: null, // the first row whose savings are below zero
+      broke: null, // the row of the age at which the program says the money ran out
       stop: null, // the first row whose yearly savings are 0 after one that was not
       verdict: null,
       csv: { size: 0 },
@@ -86,6 +86,17 @@
     };
   }
 
+  // The first row of `table` at `age`, or, when none is, one that says
+  // only the age.
+  function rowAtAge(table, age) {
+    for (const batch of table.batches) {
+      for (let i = 0; i < batch.count; i++) {
+        if (batch.values[i * COLUMNS + AGE] === age) return rowOf(batch, i);
+      }
+    }
+    return { values: [NaN, age], texts: ["", core.singleText(age)], real: NaN };
+  }
+
   // The texts of a batch's rows, a line a row.
   const linesOf = (batch) => ASCII.decode(batch.texts).split("\n");
 
@@ -103,7 +114,6 @@
       const savings = values[at + SAVINGS];
       const real = savings / table.index;
       reals[i] = real;
-      if (table.broke === null && savings < 0) table.broke = i;
       const now = values[at + YEARLY_SAVINGS];
       if (table.stop === null && yearly !== null && yearly !== 0 && now === 0) table.stop = i;
       yearly = now;
@@ -118,9 +128,8 @@
         }
       }
     }
-    // The rows that stand for the table, as objects: its first, its last,
-    // where the money ran out and where the savings stopped.
-    if (typeof table.broke === "number") table.broke = rowOf(batch, table.broke);
+    // The rows that stand for the table, as objects: its first, its last and
+    // where the savings stopped.
     if (typeof table.stop === "number") table.stop = rowOf(batch, table.stop);
     if (table.first === null) table.first = rowOf(batch, 0);
     table.last = rowOf(batch, count - 1);
@@ -149,6 +158,7 @@
   // dollars, the answers as their cells.
   function finish(run, table, verdict) {
     table.verdict = verdict;
+    table.broke = verdict.ranOut ? rowAtAge(table, verdict.brokeAt) : null;
     const answers = new Float64Array(table.answers.length - 1);
     for (let i = 1; i < table.answers.length; i++) {
       answers[i - 1] = table.answers[i] ? table.answers[i].value : NaN;

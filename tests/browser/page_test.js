@@ -371,7 +371,7 @@ describe("the terminal", () => {
     const summary = await page.locator("#chart-summary").innerText();
     assert.strictEqual(summary.split("\n").filter((line) => line.startsWith("Table")).length, 3);
     assert.match(summary, /Table 1: savings at age 72: -\d+\./);
-    assert.match(summary, /The money runs out at age \d+, in \d{4}\./);
+    assert.match(summary, /The money runs out in retirement, at age 61, in 2017\./);
 
     // Beyond five tables, the latest five are drawn, each named by what was
     // typed in it where the tables differ.
@@ -1346,6 +1346,26 @@ describe("nothing lost without asking", () => {
     assert.ok(said.includes("The answers file ls has ended"), said);
     assert.ok(said.includes("ls does not look like text"), said);
     assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+// ---- One step off the path ---------------------------------------------------
+
+describe("one step off the path", () => {
+  test("the chart says the money runs out where the program's verdict does, and only there", async () => {
+    const { page } = await openpage();
+    // Savings below zero in the first years, 17,235,590 at 72: no advice;
+    // then savings below zero all along, the advice from 61 on.
+    await runfile(
+      page,
+      "1987 31 -20000 15000 12 6 3.25 90 750 10\n1987 31 -100000 3800 12 6 3.25 90 750 10\n",
+    );
+    const summary = (await page.locator("#chart-summary").textContent()).split("Table ");
+    assert.deepStrictEqual(summary.slice(1), [
+      "1: savings at age 72: 17235590.",
+      "2: savings at age 72: -7949649. The money runs out in retirement, at age 61, in 2017.",
+    ]);
     await page.context().close();
   });
 });
