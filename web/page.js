@@ -341,7 +341,7 @@
   function terminalData(data) {
     const run = session.run;
     if (!run || !run.alive) {
-      if (data.includes("\r")) start();
+      if (data.includes("\r")) planner.choices.enterAfterEnd();
       return;
     }
     if (run.mode === "terminal") typeIn(run, data);

@@ -1,29 +1,31 @@
-// What starts a new session: "Start again", an answers file or a MODEL.DAT
-// chosen, and forgetting it. While the running session holds something a
-// person made (answers given, tables), the page asks first, in a dialog
-// whose default keeps the session.
+// What starts a new session: "Start again", Enter in the terminal once the
+// program has ended, an answers file or a MODEL.DAT chosen, and forgetting
+// it; and what ends one, closing or reloading the page. Each goes through
+// askFirst or atStake, the one check before a session goes:
+// while it holds something a person made (answers given, tables), running
+// or ended, typed or from a file, the page asks first, in a dialog whose
+// default keeps the session. Nothing else starts one but the page's load.
 (function (planner) {
   "use strict";
 
   const { $, countOf } = planner.dom;
   const files = planner.files;
 
-  // What a new session would discard of the running one: a sentence, or ""
+  // What a new session would discard of the one there is: a sentence, or ""
   // when it holds nothing a person made.
   function atStake() {
     const run = planner.session.run;
-    if (!run || !run.alive) return "";
+    if (!run) return "";
     const done = run.tables.done;
-    if (run.mode === "file") {
-      return done > 0
-        ? "The run of " +
-            run.file.name +
-            " has made " +
-            countOf(done, "table", "tables") +
-            " so far."
-        : "";
-    }
     if (done === 0 && run.given === "") return "";
+    if (run.mode === "file") {
+      const made = done > 0 ? countOf(done, "table", "tables") : "no table";
+      return (
+        "The run of " +
+        run.file.name +
+        (run.alive ? " has made " + made + " so far." : " made " + made + ".")
+      );
+    }
     return (
       "This session holds " +
       (done > 0
@@ -34,7 +36,7 @@
   }
 
   // Does `proceed`, which starts a new session (for `why`), once the person
-  // agrees, when the running one holds something they made.
+  // agrees, when the session there is holds something they made.
   function askFirst(why, proceed) {
     const stake = atStake();
     if (!stake) {
@@ -42,6 +44,7 @@
       return;
     }
     const dialog = $("confirm");
+    if (dialog.open) return;
     $("confirm-text").textContent =
       why +
       " " +
@@ -107,12 +110,24 @@
     askFirst("Start again starts a new session.", () => planner.session.start());
   }
 
+  // Enter in the terminal once the program has ended.
+  function enterAfterEnd() {
+    askFirst("Enter in the terminal starts a new session.", () => planner.session.start());
+  }
+
   function setUp() {
     $("model").addEventListener("change", chooseModel);
     $("answers-file").addEventListener("change", runAnswers);
     $("forget").addEventListener("click", forgetModel);
     $("restart").addEventListener("click", restart);
+    // Closing or reloading the page discards the session too: the browser
+    // asks, in its own words, while there is something at stake.
+    window.addEventListener("beforeunload", (event) => {
+      if (!atStake()) return;
+      event.preventDefault();
+      event.returnValue = ""; // as engines before the standard's way ask for it
+    });
   }
 
-  planner.choices = { setUp };
+  planner.choices = { setUp, enterAfterEnd };
 })(window.planner);

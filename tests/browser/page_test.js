@@ -326,7 +326,7 @@ describe("the terminal", () => {
     await page.context().close();
   });
 
-  test("Ctrl-D ends the input, and Enter starts again", async () => {
+  test("Ctrl-D ends the input, and Enter starts again once the person agrees", async () => {
     const { page } = await openpage();
     await type(page, "1987\n");
     await endinput(page);
@@ -338,6 +338,9 @@ describe("the terminal", () => {
     assert.ok(await page.locator("#answer").isDisabled());
     await page.click("#terminal");
     await page.keyboard.press("Enter");
+    // The session holds an answer: the page asks first.
+    await page.locator("#confirm").waitFor();
+    await startanew(page);
     await waitforquestion(page, PROMPT);
     // A new session, waiting for its first answer: the input has not ended.
     assert.strictEqual((await saved(page)).toString(), openingupto(PROMPT));
@@ -376,6 +379,7 @@ describe("the terminal", () => {
     // Beyond five tables, the latest five are drawn, each named by what was
     // typed in it where the tables differ.
     await page.click("#restart");
+    await startanew(page);
     await waitforquestion(page, PROMPT);
     await paste(
       page,
@@ -1225,6 +1229,7 @@ describe("answers files", () => {
         await choosemodel(page, fs.readFileSync(model));
       } else if (await page.locator("#forget").isEnabled()) {
         await page.click("#forget");
+        await agree(page);
       }
       await runfile(page, transcript(name, ".in"), name + ".in");
       assertsame(await saved(page), transcript(name, ".out"), name);
@@ -1353,6 +1358,84 @@ describe("nothing lost without asking", () => {
 // ---- One step off the path ---------------------------------------------------
 
 describe("one step off the path", () => {
+  const ended = (page) => page.evaluate(() => window.plannerPage.ended());
+  const tablecount = (page) => page.evaluate(() => window.plannerPage.tables());
+
+  test("once the planner has ended, nothing starts anew or closes without asking, typed or from a file", async () => {
+    const { page } = await openpage();
+    const dialog = page.locator("#confirm");
+    const file = (name, text) => ({ name, mimeType: "text/plain", buffer: Buffer.from(text) });
+    const model = {
+      name: "MODEL.DAT",
+      mimeType: "application/octet-stream",
+      buffer: transcript("suggested_with_model", ".model"),
+    };
+    // Each asks; Escape, or Enter on the default, keeps what there is.
+    const kept = async (what, stake, key = "Escape") => {
+      await dialog.waitFor();
+      assert.match(await page.locator("#confirm-text").innerText(), stake, what);
+      await page.keyboard.press(key);
+      await dialog.waitFor({ state: "hidden" });
+      assert.ok(await ended(page), `${what}: a new session started`);
+    };
+    await answer(page, CYCLE.trim());
+    await waitfortables(page, 1);
+    await endinput(page);
+    const typed = /This session holds 1 table and the answers you gave\./;
+    await page.click("#terminal");
+    await page.keyboard.press("Enter");
+    await kept("Enter in the terminal", typed);
+    await page.click("#restart");
+    await kept("Start again", typed, "Enter");
+    await page.setInputFiles("#answers-file", file("answers.txt", CYCLE + CYCLE));
+    await kept("an answers file", typed);
+    await page.setInputFiles("#model", model);
+    await kept("MODEL.DAT", typed);
+    assert.strictEqual(await tablecount(page), 1);
+    assert.strictEqual(await page.locator("#model-status").innerText(), "No MODEL.DAT.");
+    // An answers file's run ends by itself; what it made is asked for too.
+    await page.setInputFiles("#answers-file", file("answers.txt", CYCLE + CYCLE));
+    await startanew(page);
+    await waitforend(page);
+    assert.strictEqual(await tablecount(page), 2);
+    await page.setInputFiles("#model", model);
+    await kept("MODEL.DAT after an answers file", /The run of answers\.txt made 2 tables\./);
+    await page.click("#terminal");
+    await page.keyboard.press("Enter");
+    await kept("Enter after an answers file", /The run of answers\.txt made 2 tables\./);
+    assert.strictEqual(await tablecount(page), 2);
+    // Forgetting MODEL.DAT, with an answer given, asks as well.
+    await page.setInputFiles("#model", model);
+    await startanew(page);
+    await waitforquestion(page, PROMPT);
+    await answer(page, "1987");
+    await waitforquestion(page, PROMPTS[1][0]);
+    await page.click("#forget");
+    await dialog.waitFor();
+    assert.match(await page.locator("#confirm-text").innerText(), /holds the answers you gave/);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "hidden" });
+    assert.match(await page.locator("#model-status").innerText(), /^MODEL\.DAT: MODEL\.DAT,/);
+    assert.strictEqual(await given(page), "1987\n");
+    // Closing the page asks too, in the browser's words; kept, it stays.
+    const asked = [];
+    page.on("dialog", (shown) => asked.push(shown.type()) && shown.dismiss());
+    await page.close({ runBeforeUnload: true });
+    await page.waitForTimeout(500);
+    assert.deepStrictEqual(asked, ["beforeunload"]);
+    assert.ok(!page.isClosed());
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+    // With nothing at stake, the page closes without a word.
+    const fresh = (await openpage()).page;
+    fresh.on("dialog", (shown) => asked.push(shown.type()) && shown.dismiss());
+    await fresh.click("#answer");
+    await fresh.close({ runBeforeUnload: true });
+    if (!fresh.isClosed()) await fresh.waitForEvent("close");
+    assert.deepStrictEqual(asked, ["beforeunload"]);
+    await fresh.context().close();
+  });
+
   test("the chart says the money runs out where the program's verdict does, and only there", async () => {
     const { page } = await openpage();
     // Savings below zero in the first years, 17,235,590 at 72: no advice;
