@@ -426,6 +426,7 @@
     plot: () => chart.plot,
     write: (text) => terminal.term.write(text),
     lines: () => terminal.lines(),
+    selection: () => terminal.term.getSelection(),
     ended: () => (session.run ? !session.run.alive : false),
     starts: () => session.starts,
   };

@@ -118,9 +118,37 @@
     if (rows !== term.rows) term.resize(COLUMNS, rows);
   }
 
+  // Whether `event` asks to copy, as terminal emulators have it: Ctrl+C
+  // while text is selected (with nothing selected it interrupts), and
+  // Ctrl+Shift+C and Ctrl+Insert always.
+  function copying(event, term) {
+    if (event.type !== "keydown" || !event.ctrlKey || event.altKey || event.metaKey) return false;
+    if (event.key === "Insert") return !event.shiftKey;
+    if (event.code !== "KeyC" && event.key.toLowerCase() !== "c") return false;
+    return event.shiftKey || term.hasSelection();
+  }
+
+  // Puts what is selected in the terminal on the clipboard, through a copy
+  // of the page's own, as a copy from the menu would.
+  function copySelection(term) {
+    const text = term.getSelection();
+    if (!text) return;
+    const give = (event) => {
+      event.clipboardData.setData("text/plain", text);
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    };
+    document.addEventListener("copy", give, true);
+    try {
+      document.execCommand("copy");
+    } finally {
+      document.removeEventListener("copy", give, true);
+    }
+  }
+
   // Makes the terminal; what was queued so far is then shown. `onData` gets
   // what is typed or pasted in it. Tab and Shift+Tab are kept from it, so
-  // that they move the focus on.
+  // that they move the focus on; the keys that copy copy.
   function make(onData) {
     planner.dom.loadLibrary("xterm");
     const term = new Terminal({
@@ -135,7 +163,16 @@
       // The program's output holds no links; whatever looks like one opens nothing.
       linkHandler: { activate() {}, allowNonHttpProtocols: false },
     });
-    term.attachCustomKeyEventHandler((event) => event.key !== "Tab");
+    term.attachCustomKeyEventHandler((event) => {
+      if (event.key === "Tab") return false;
+      if (!copying(event, term)) return true;
+      event.preventDefault();
+      copySelection(term);
+      // Copied with Ctrl+C, the selection goes, so that the next Ctrl+C
+      // interrupts, as in a terminal that copies with it.
+      if (!event.shiftKey && event.key !== "Insert") term.clearSelection();
+      return false;
+    });
     term.onData(onData);
     term.onBinary(onData);
     term.open($("terminal"));

@@ -1358,8 +1358,66 @@ describe("nothing lost without asking", () => {
 // ---- One step off the path ---------------------------------------------------
 
 describe("one step off the path", () => {
+  const CLIPBOARD = { permissions: ["clipboard-read", "clipboard-write"] };
+  const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());
   const ended = (page) => page.evaluate(() => window.plannerPage.ended());
   const tablecount = (page) => page.evaluate(() => window.plannerPage.tables());
+
+  // Drags the mouse over `locator` from the start of its first part to the
+  // end of its last, as a person selects text.
+  async function drag(page, from, to) {
+    const start = await from.boundingBox();
+    const end = await to.boundingBox();
+    await page.mouse.move(start.x + 2, start.y + start.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(end.x + end.width - 2, end.y + end.height / 2, { steps: 8 });
+    await page.mouse.up();
+  }
+
+  test("Ctrl+C copies what is selected, and interrupts only with nothing selected", async () => {
+    const { page } = await openpage(CLIPBOARD);
+    await answer(page, CYCLE.trim());
+    await waitfortables(page, 1);
+    await waitforquestion(page, PROMPT);
+    // In the terminal: each key that copies, after a drag over its rows.
+    const rows = page.locator("#terminal .xterm-rows > div");
+    for (const keys of ["Control+Shift+C", "Control+Insert", "Control+C"]) {
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      await drag(page, rows.nth(2), rows.nth(6));
+      const selected = await page.evaluate(() => window.plannerPage.selection());
+      assert.ok(selected.split("\n").length >= 4, JSON.stringify(selected));
+      await page.keyboard.press(keys);
+      assert.strictEqual(await clipboard(page), selected, keys);
+      assert.strictEqual(await ended(page), false, `${keys} ended the planner`);
+    }
+    // Ctrl+C took the selection with it; Ctrl+Shift+C with nothing selected
+    // copies nothing and interrupts nothing; the program still reads.
+    await page.keyboard.press("Control+Shift+C");
+    assert.strictEqual(await ended(page), false);
+    await page.keyboard.type("1980");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), CYCLE + "1980\n");
+    // From the tables and the log, as from any page.
+    await page.click("#tab-tables");
+    const cells = page.locator("#tables tbody tr").first().locator("th, td");
+    await drag(page, cells.first(), cells.last());
+    await page.keyboard.press("Control+C");
+    const row = (await clipboard(page)).split(/\s+/);
+    assert.ok(row.includes("1988") && row.includes("19936"), row.join(" "));
+    const entry = page.locator("#log p").last();
+    await entry.click({ clickCount: 3 });
+    await page.keyboard.press("Control+C");
+    assert.strictEqual((await clipboard(page)).trim(), (await entry.innerText()).trim());
+    // With nothing selected in the terminal, Ctrl+C interrupts.
+    await page.click("#terminal");
+    await page.keyboard.press("Control+C");
+    await waitforend(page);
+    assert.match(await page.locator("#state").innerText(), /interrupted/);
+    assert.match(await page.locator("#hint").innerText(), /Ctrl\+C copies what is selected/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
 
   test("once the planner has ended, nothing starts anew or closes without asking, typed or from a file", async () => {
     const { page } = await openpage();
