@@ -362,14 +362,15 @@
     };
     field.onCheck = (text) => {
       const run = session.run;
-      if (!run || !run.alive || run.mode !== "terminal") return [];
+      if (!run || !run.alive || run.mode !== "terminal") return { problems: [], ends: false };
       // The line as the program would have it: what is typed of it in the
-      // terminal, then the field's text.
-      const line = run.filter.line.join("") + new core.InputFilter().filter(text).text;
-      const tried = planner.host.tryLine(run, line);
-      if (!tried) return [];
-      const questions = Object.assign([], run.questions, tried.questions);
-      return core.answerProblems(line, tried.answers, questions);
+      // terminal, then the field's text, as the line discipline edits it.
+      const preview = run.filter.preview(text);
+      const tried = preview.ending
+        ? null
+        : planner.host.tryLine(run, preview.given.replace(/\n$/, ""));
+      const questions = tried ? Object.assign([], run.questions, tried.questions) : run.questions;
+      return core.lineProblems(preview, tried ? tried.answers : [], questions);
     };
     session.wasm = await planner.wasm.module;
     start();

@@ -62,6 +62,38 @@
   };
   const isWord = (c) => /^[0-9A-Za-z_]$/.test(c);
 
+  // Ctrl-W on `line`, an array of characters: the spaces before the cursor,
+  // then the word. Returns the bytes it erased.
+  function eraseWord(line) {
+    let seenWord = false;
+    let bytes = 0;
+    while (line.length > 0) {
+      const c = line[line.length - 1];
+      if (isWord(c)) seenWord = true;
+      else if (seenWord) break;
+      line.pop();
+      bytes += utf8Length(c);
+    }
+    return bytes;
+  }
+
+  // How a line typed in the terminal can end the planner's input, by the key
+  // that does it: the console's interrupt and quit, and its end of input.
+  const ENDINGS = {
+    [CTRL_C]: "interrupt",
+    [CTRL_BACKSLASH]: "quit",
+    [CTRL_D]: "end",
+  };
+  // The keys that edit a line in the terminal, as a person knows them.
+  const KEY_NAMES = {
+    [DEL]: "Backspace",
+    [CTRL_U]: "Ctrl+U",
+    [CTRL_W]: "Ctrl+W",
+    [CTRL_D]: "Ctrl+D",
+    [CTRL_C]: "Ctrl+C",
+    [CTRL_BACKSLASH]: "Ctrl+\\",
+  };
+
   // Filters what is typed or pasted, chunk by chunk, and keeps each line to
   // LINE_MAX bytes; it follows the line being edited (Backspace, Ctrl-W,
   // Ctrl-U) so that it knows how long it is.
@@ -89,7 +121,7 @@
           const gone = this.line.pop();
           if (gone) this.bytes -= utf8Length(gone);
         } else if (code === CTRL_W) {
-          this.eraseWord();
+          this.bytes -= eraseWord(this.line);
         } else {
           const size = utf8Length(c);
           if (this.bytes + size > this.lineMax) {
@@ -104,16 +136,46 @@
       return { text: out, cut };
     }
 
-    // Ctrl-W: the spaces before the cursor, then the word.
-    eraseWord() {
-      let seenWord = false;
-      while (this.line.length > 0) {
-        const c = this.line[this.line.length - 1];
-        if (isWord(c)) seenWord = true;
-        else if (seenWord) break;
-        this.line.pop();
-        this.bytes -= utf8Length(c);
+    // What the console's line discipline would give the program for `text`
+    // typed after the line being edited, then Enter, as xterm-pty's
+    // discipline applies its keys (Backspace, Ctrl-U and Ctrl-W edit the
+    // line, Ctrl-D hands over what is typed, or ends the input at the start
+    // of a line, Ctrl-C and Ctrl-\ interrupt); this filter stays as it is.
+    // Returns { given, ending, keys, cut }: the text the program would read,
+    // how the line would end the input ("interrupt", "quit", "end") or null,
+    // the names of the editing keys it holds, and whether it would be cut.
+    preview(text) {
+      const copy = new InputFilter(this.lineMax);
+      copy.line = this.line.slice();
+      copy.bytes = this.bytes;
+      const { text: passed, cut } = copy.filter(String(text) + "\r");
+      let line = this.line.slice();
+      let given = "";
+      const keys = [];
+      for (const c of passed) {
+        const code = c.codePointAt(0);
+        const name = KEY_NAMES[code];
+        if (name && !keys.includes(name)) keys.push(name);
+        if (code === CTRL_C || code === CTRL_BACKSLASH || (code === CTRL_D && line.length === 0)) {
+          return { given, ending: ENDINGS[code], keys, cut };
+        }
+        if (code === CR || code === LF) {
+          given += line.join("") + "\n";
+          line = [];
+        } else if (code === CTRL_D) {
+          given += line.join("");
+          line = [];
+        } else if (code === DEL) {
+          line.pop();
+        } else if (code === CTRL_W) {
+          eraseWord(line);
+        } else if (code === CTRL_U) {
+          line = [];
+        } else {
+          line.push(c);
+        }
       }
+      return { given, ending: null, keys, cut };
     }
   }
 
@@ -181,6 +243,8 @@
     const problems = [];
     const line = flat(typed);
     const words = line === "" ? [] : line.split(" ");
+    const grouped = groupedNumber(words, answers, questions);
+    if (grouped) problems.push(grouped);
     let whole = true; // every answer so far a word of the line
     answers.forEach((answer, i) => {
       if (answer.outcome === "end") return;
@@ -213,6 +277,81 @@
       );
     }
     return problems;
+  }
+
+  // A number written in groups of three digits with blanks between them, as
+  // much of the world writes it ("14 000", "1 500 000"), which the program
+  // reads as an answer a group: the first answer of the line one to three
+  // digits, the next exactly three. A sentence saying what each question
+  // would take, from the dry run's `answers`, or null. A line of whole
+  // answers ("1987 31 14000 3800") is none.
+  function groupedNumber(words, answers, questions) {
+    if (!/^[+-]?\d{1,3}$/.test(words[0]) || !/^\d{3}$/.test(words[1])) return null;
+    let groups = 2;
+    while (groups < words.length && /^\d{3}$/.test(words[groups])) groups++;
+    const taken = answers.slice(0, groups).filter((answer) => answer.outcome === "number");
+    if (taken.length < 2) return null;
+    const parts = taken.map(
+      (answer, i) =>
+        (i === 0 ? titleOfQuestion(questions, answer) + " would take " : "") +
+        (i > 0 ? titleOfQuestion(questions, answer) + " " : "") +
+        answer.valueText,
+    );
+    return (
+      quoted(words.slice(0, groups).join(" ")) +
+      " would be read as " +
+      taken.length +
+      " answers: " +
+      parts.slice(0, -1).join(", ") +
+      " and " +
+      parts[parts.length - 1] +
+      ". Written without blanks, " +
+      words.slice(0, groups).join("") +
+      " is one number."
+    );
+  }
+
+  // What would keep a line a person typed from reaching the program as the
+  // field shows it: what the console's line discipline would make of it
+  // (`preview`, from InputFilter.preview), and the program's dry run of the
+  // line it would then get (`answers`; none when the line ends the input),
+  // with the reports of the questions (`questions`, by number). Returns
+  // { problems, ends }: the sentences, none when it would be read as typed,
+  // and whether sending it would end the planner.
+  function lineProblems(preview, answers, questions) {
+    const problems = [];
+    if (preview.cut) {
+      problems.push(
+        "With what is typed in the terminal, the line would be longer than " +
+          LINE_MAX.toLocaleString("en-US") +
+          " bytes: the rest would be cut, as a console cuts it.",
+      );
+    }
+    if (preview.ending) {
+      const key = preview.keys[preview.keys.length - 1];
+      problems.push(
+        preview.ending === "end"
+          ? "It holds " +
+              key +
+              " at the start of a line, which would end the program's input, as" +
+              " in the terminal: the planner would end."
+          : "It holds " + key + ", which would end the planner, as in the terminal.",
+      );
+      return { problems, ends: true };
+    }
+    if (preview.keys.length > 0) {
+      problems.push(
+        "It holds " +
+          preview.keys.join(", ") +
+          ", which the terminal applies as it edits a line: the program would get " +
+          quoted(flat(preview.given)) +
+          ".",
+      );
+    }
+    return {
+      problems: problems.concat(answerProblems(preview.given, answers, questions)),
+      ends: false,
+    };
   }
 
   // What the program took of the line `typed`, when it is not what was typed,
@@ -324,6 +463,7 @@
     shownValue,
     answerNote,
     answerProblems,
+    lineProblems,
     captionOf,
     namesOf,
     csvRecord,

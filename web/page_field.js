@@ -27,9 +27,10 @@
     pressed: false, // a click or tap is focusing the field
     // Called with the text a person sends.
     onSend: () => {},
-    // Called with the text a person is about to send: what would keep the
-    // program from reading it as typed, sentences from its dry run.
-    onCheck: () => [],
+    // Called with the text a person is about to send: { problems, ends },
+    // what would keep the program from reading it as typed (sentences from
+    // its dry run) and whether it would end the planner.
+    onCheck: () => ({ problems: [], ends: false }),
   };
 
   // The program waits for the answer to `question` (its report, or null).
@@ -65,8 +66,9 @@
   }
 
   // Shows `problems`, what the program said it would make of the line, by
-  // the field and in the summary above it; none clears them.
-  function showProblems(problems) {
+  // the field and in the summary above it; none clears them. `ends` says
+  // that sending the line as it stands would end the planner.
+  function showProblems(problems, ends = false) {
     const input = $("answer");
     const shown = problems.length > 0;
     const list = $("answer-problems");
@@ -84,6 +86,9 @@
     $("answer-error").hidden = !shown;
     $("answer-summary").hidden = !shown;
     $("answer-choice").hidden = !shown;
+    $("send-anyway").textContent = ends
+      ? "Send it as it stands, ending the planner"
+      : "Send it as it stands";
     if (shown) input.setAttribute("aria-invalid", "true");
     else input.removeAttribute("aria-invalid");
     const described = ["answer-hint", "answer-note", "hint"];
@@ -116,10 +121,10 @@
       note("Nothing was sent: the field is empty, and the program still waits for this answer.");
       return;
     }
-    const problems = field.onCheck(input.value);
-    if (problems.length > 0) {
+    const checked = field.onCheck(input.value);
+    if (checked.problems.length > 0) {
       note("");
-      showProblems(problems);
+      showProblems(checked.problems, checked.ends);
       return;
     }
     sendAsItStands();

@@ -157,6 +157,164 @@ describe("the input filter", () => {
   });
 });
 
+// The program's report of what it made of an answer (page_host.js): by
+// default a number stored as it was typed.
+const answer = (number, outcome, text, more = {}) => ({
+  number,
+  outcome,
+  text,
+  textSize: text.length,
+  left: "",
+  value: Number(text),
+  valueText: text,
+  kept: false,
+  notice: "",
+  ...more,
+});
+
+// ---- What the terminal makes of a line -------------------------------------
+
+describe("a line as the terminal gives it to the program", () => {
+  const { openpty } = require(path.join(__dirname, "../../web/node_modules/xterm-pty"));
+
+  // What xterm-pty's own line discipline, the page's, gives a program for
+  // `typed` (as the terminal sends it) and then `line` and Enter, both through
+  // one input filter: the text the program reads, and how its input ended.
+  function discipline(typed, line) {
+    const { master, slave } = openpty();
+    let sink = null;
+    const none = () => ({ dispose() {} });
+    master.activate({
+      write: (bytes, taken) => taken(),
+      onData: (listener) => ((sink = listener), { dispose() {} }),
+      onBinary: none,
+      onResize: none,
+    });
+    let given = "";
+    let ending = null;
+    const decoder = new TextDecoder();
+    slave.onReadable(() => {
+      const data = slave.read();
+      if (data.length === 0 && ending === null) ending = "end";
+      else if (ending === null) given += decoder.decode(Uint8Array.from(data), { stream: true });
+    });
+    slave.onSignal((signal) => {
+      if (ending === null) ending = signal === "SIGINT" ? "interrupt" : "quit";
+    });
+    const filter = new core.InputFilter();
+    sink(filter.filter(typed).text);
+    given = "";
+    const preview = filter.preview(line);
+    sink(filter.filter(line + "\r").text);
+    return { preview, real: { given, ending } };
+  }
+
+  const cases = [
+    ["a plain answer", "", "1987", "1987\n", null, []],
+    ["Backspace takes back a digit", "", "12\x7f3", "13\n", null, ["Backspace"]],
+    ["Ctrl-U takes back the line", "", "14000\x153800", "3800\n", null, ["Ctrl+U"]],
+    ["Ctrl-W takes back a word", "", "1987 31\x1745", "1987 45\n", null, ["Ctrl+W"]],
+    ["Ctrl-C interrupts", "", "1987\x03", "", "interrupt", ["Ctrl+C"]],
+    ["Ctrl-\\ quits", "", "19\x1c87", "", "quit", ["Ctrl+\\"]],
+    ["Ctrl-D at the start ends the input", "", "\x041987", "", "end", ["Ctrl+D"]],
+    ["Ctrl-D within a line hands it over", "", "1987\x0431", "198731\n", null, ["Ctrl+D"]],
+    ["the terminal's half of the line comes first", "19", "87", "1987\n", null, []],
+    ["Backspace reaches into the terminal's half", "198", "\x7f87", "1987\n", null, ["Backspace"]],
+    ["Ctrl-D after what the terminal holds", "19", "\x04", "19\n", null, ["Ctrl+D"]],
+    ["a character of two bytes goes back whole", "", "3é\x7f5", "35\n", null, ["Backspace"]],
+  ];
+  for (const [name, typed, line, given, ending, keys] of cases) {
+    test(name, () => {
+      const { preview, real } = discipline(typed, line);
+      assert.deepStrictEqual(preview, { given, ending, keys, cut: false });
+      assert.deepStrictEqual(real, { given, ending });
+    });
+  }
+
+  test("the count of a line's bytes goes on from what the terminal holds", () => {
+    const { preview, real } = discipline("1".repeat(4000), "2".repeat(200));
+    assert.ok(preview.cut);
+    assert.strictEqual(preview.given, "1".repeat(4000) + "2".repeat(95) + "\n");
+    assert.deepStrictEqual(real, { given: preview.given, ending: null });
+  });
+
+  test("random lines: the preview is what the discipline gives", () => {
+    const random = generator(seed + 1);
+    const pieces = ["1987", "3.25", " ", "é", "😀", "a", "_", "\x7f", "\x15", "\x17", "\x04"];
+    const endings = ["\x03", "\x1c"];
+    for (let round = 0; round < 2000; round++) {
+      const make = (most, more) => {
+        let text = "";
+        for (let i = random.below(most); i > 0; i--) text += random.pick(pieces.concat(more));
+        return text;
+      };
+      // What the terminal holds is a line being typed: no key there ends it.
+      const typed = make(6, []).replace(/\x04/g, "");
+      const line = make(10, random.chance(0.1) ? endings : []);
+      const { preview, real } = discipline(typed, line);
+      assert.deepStrictEqual(
+        { given: preview.given, ending: preview.ending },
+        real,
+        JSON.stringify({ typed, line }),
+      );
+    }
+  });
+
+  // What the field says of such a line before it is sent.
+  const questions = [];
+  questions[1] = { title: "Starting year" };
+  const year = (text, more = {}) => answer(1, "number", text, more);
+  const checks = [
+    [
+      "a line the terminal edits says what the program would get",
+      "12\x7f3",
+      [
+        year("13", {
+          value: 1987,
+          valueText: "1987",
+          notice: "This model is not valid before 1968",
+        }),
+      ],
+      {
+        problems: [
+          "It holds Backspace, which the terminal applies as it edits a line: the program would" +
+            " get '13'.",
+          "'Starting year' would take 1987: This model is not valid before 1968.",
+        ],
+        ends: false,
+      },
+    ],
+    [
+      "Ctrl-C says that it ends the planner",
+      "1987\x03",
+      [],
+      {
+        problems: ["It holds Ctrl+C, which would end the planner, as in the terminal."],
+        ends: true,
+      },
+    ],
+    [
+      "Ctrl-D at the start says that it ends the input",
+      "\x04",
+      [],
+      {
+        problems: [
+          "It holds Ctrl+D at the start of a line, which would end the program's input, as in" +
+            " the terminal: the planner would end.",
+        ],
+        ends: true,
+      },
+    ],
+    ["a plain answer is none", "1987", [year("1987")], { problems: [], ends: false }],
+  ];
+  for (const [name, line, answers, expected] of checks) {
+    test(name, () => {
+      const preview = new core.InputFilter().preview(line);
+      assert.deepStrictEqual(core.lineProblems(preview, answers, questions), expected);
+    });
+  }
+});
+
 test("the program's output is shown, never obeyed: controls become visible", () => {
   let all = "";
   for (let code = 0; code < 0xa0; code++) all += String.fromCharCode(code);
@@ -177,18 +335,7 @@ describe("what the program took of a typed line", () => {
   questions[2] = { title: "How old are you?" };
   questions[3] = { title: "How much have you already saved?" };
   questions[4] = { title: "What are your annual savings?" };
-  const answer = (number, outcome, text, more = {}) => ({
-    number,
-    outcome,
-    text,
-    textSize: text.length,
-    left: "",
-    value: Number(text),
-    valueText: text,
-    kept: false,
-    notice: "",
-    ...more,
-  });
+  questions[5] = { title: "What interest do your savings earn?" };
   const cases = [
     ["an answer read whole says nothing", "14000\n", [answer(3, "number", "14000")], ""],
     [
@@ -330,6 +477,46 @@ describe("what the program took of a typed line", () => {
       "10 5",
       [answer(10, "number", "10", { left: " 5" })],
       ["'5' would be left after the last question, for the next plan's first."],
+    ],
+    [
+      "digits in groups of three, as much of the world writes a number",
+      "14 000",
+      [
+        answer(3, "number", "14", { left: " 000" }),
+        answer(4, "number", "000", { value: 0, valueText: "0" }),
+      ],
+      [
+        "'14 000' would be read as 2 answers: 'How much have you already saved?' would take 14" +
+          " and 'What are your annual savings?' 0. Written without blanks, 14000 is one number.",
+      ],
+    ],
+    [
+      "a million in three groups",
+      "1 500 000",
+      [
+        answer(3, "number", "1", { left: " 500 000" }),
+        answer(4, "number", "500", { left: " 000" }),
+        answer(5, "number", "000", { value: 1, valueText: "0" }),
+      ],
+      [
+        "'1 500 000' would be read as 3 answers: 'How much have you already saved?' would take 1," +
+          " 'What are your annual savings?' 500 and 'What interest do your savings earn?' 0." +
+          " Written without blanks, 1500000 is one number.",
+      ],
+    ],
+    [
+      "a line of whole answers is no group, three digits and all",
+      "1987 31 14000 3800 12 6 3.25 90 750 10",
+      "1987 31 14000 3800 12 6 3.25 90 750 10"
+        .split(" ")
+        .map((text, i, all) => answer(i + 1, "number", text, { left: all.slice(i + 1).join(" ") })),
+      [],
+    ],
+    [
+      "a group of two digits is two answers",
+      "14 00",
+      [answer(3, "number", "14", { left: " 00" }), answer(4, "number", "00", { value: 0 })],
+      [],
     ],
     [
       "zero and a value stored otherwise are no error",

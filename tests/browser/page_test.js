@@ -1362,6 +1362,7 @@ describe("one step off the path", () => {
   const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());
   const ended = (page) => page.evaluate(() => window.plannerPage.ended());
   const tablecount = (page) => page.evaluate(() => window.plannerPage.tables());
+  const problems = (page) => page.locator("#answer-problems li").allTextContents();
 
   // Drags the mouse over `locator` from the start of its first part to the
   // end of its last, as a person selects text.
@@ -1492,6 +1493,91 @@ describe("one step off the path", () => {
     if (!fresh.isClosed()) await fresh.waitForEvent("close");
     assert.deepStrictEqual(asked, ["beforeunload"]);
     await fresh.context().close();
+  });
+
+  test("digits grouped with blanks are stopped before they go; whole answers on a line go", async () => {
+    const { page } = await openpage();
+    await page.click("#answer");
+    for (const [i, typed] of ["1987", "31", "14 000"].entries()) {
+      await waitforquestion(page, PROMPTS[i][0]);
+      await page.keyboard.type(typed);
+      await page.keyboard.press("Enter");
+    }
+    await page.locator("#answer-summary").waitFor();
+    assert.deepStrictEqual(await problems(page), [
+      "'14 000' would be read as 2 answers: 'How much have you already saved?' would take 14" +
+        " and 'What are your annual savings?' 0. Written without blanks, 14000 is one number.",
+    ]);
+    assert.strictEqual(await page.locator("#send-anyway").innerText(), "Send it as it stands");
+    assert.strictEqual(await given(page), "1987\n31\n");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("14000");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[3][0]);
+    await page.keyboard.type("3 800");
+    await page.keyboard.press("Enter");
+    await page.locator("#answer-summary").waitFor();
+    assert.match((await problems(page))[0], /^'3 800' would be read as 2 answers: /);
+    // Sent as it stands, it is what the person chose.
+    await page.click("#send-anyway");
+    await waitforquestion(page, PROMPTS[5][0]);
+    await page.keyboard.type("6 3.25 90 750 10");
+    await page.keyboard.press("Enter");
+    await waitfortables(page, 1);
+    await waitforquestion(page, PROMPT);
+    // The suggestions of a whole plan on one line: 90 and 750 are two answers.
+    await page.keyboard.type(CYCLE.trim());
+    await page.keyboard.press("Enter");
+    await waitfortables(page, 2);
+    assert.strictEqual(await given(page), "1987\n31\n14000\n3 800\n6 3.25 90 750 10\n" + CYCLE);
+    await page.context().close();
+  });
+
+  test("pasted controls are checked as the terminal will apply them", async () => {
+    const { page } = await openpage(CLIPBOARD);
+    // Pastes `text` over what the field holds, from the clipboard, and sends it.
+    const pasted = async (text) => {
+      await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+      await page.click("#answer");
+      await page.keyboard.press("Control+A");
+      await page.keyboard.press("Control+V");
+      assert.strictEqual((await fieldstate(page)).value, text);
+      await page.keyboard.press("Enter");
+      await page.locator("#answer-summary").waitFor();
+      return problems(page);
+    };
+    assert.deepStrictEqual(await pasted("12\x7f3"), [
+      "It holds Backspace, which the terminal applies as it edits a line: the program would" +
+        " get '13'.",
+      "'Starting year' would take 1987: This model is not valid before 1968 Please order the" +
+        " advanced version. More recent values may be used.",
+    ]);
+    assert.deepStrictEqual(await pasted("1990\x151980"), [
+      "It holds Ctrl+U, which the terminal applies as it edits a line: the program would" +
+        " get '1980'.",
+    ]);
+    assert.deepStrictEqual(await pasted("1987\x03"), [
+      "It holds Ctrl+C, which would end the planner, as in the terminal.",
+    ]);
+    assert.strictEqual(
+      await page.locator("#send-anyway").innerText(),
+      "Send it as it stands, ending the planner",
+    );
+    // A line begun in the terminal: the field's text goes on from it.
+    await paste(page, "1".repeat(4000));
+    const long = await pasted("2".repeat(200));
+    assert.match(
+      long[0],
+      /^With what is typed in the terminal, the line would be longer than 4,095/,
+    );
+    assert.strictEqual(await given(page), "");
+    // Sent as it stands, Ctrl+C ends the planner, as the page said.
+    await pasted("1987\x03");
+    await page.click("#send-anyway");
+    await waitforend(page);
+    assert.match(await page.locator("#state").innerText(), /interrupted/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
   });
 
   test("the chart says the money runs out where the program's verdict does, and only there", async () => {
