@@ -36,10 +36,16 @@
   function waiting(run) {
     if (run.mode !== "terminal") return;
     noteLine(run);
+    // A line given already answers it: the field waits for what follows.
+    if (run.queue.length > 0) {
+      run.asked = null;
+      field.wait();
+      return;
+    }
     field.ask(run.question);
     const label = run.question ? run.question.prompt : null;
-    if (label && run.queue.length === 0 && label !== run.asked) log.say("question", label);
-    run.asked = run.queue.length === 0 ? label : null;
+    if (label && label !== run.asked) log.say("question", label);
+    run.asked = label;
   }
 
   // What the program took of the line given last, when not what was typed:
@@ -302,6 +308,9 @@
       slave.onReadable(() => {
         const data = slave.read();
         run.queue.push(data.length === 0 ? planner.host.END : Uint8Array.from(data));
+        // The question asked is answered by this line, whether typed in the
+        // terminal or sent from the field: the field waits for the next.
+        field.wait();
         planner.host.deliver(run);
       });
       slave.onSignal((signal) => {
@@ -363,6 +372,9 @@
     field.onCheck = (text) => {
       const run = session.run;
       if (!run || !run.alive || run.mode !== "terminal") return { problems: [], ends: false };
+      // Until the program waits for the line, with nothing before it still
+      // to read, what the line answers is not known yet: it is held.
+      if (!run.waiting || run.queue.length > 0) return null;
       // The line as the program would have it: what is typed of it in the
       // terminal, then the field's text, as the line discipline edits it.
       const preview = run.filter.preview(text);

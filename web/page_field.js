@@ -10,7 +10,10 @@
 // run of the question, onCheck): where that is not the line as typed, the
 // field shows why, as a form shows an error (a message by the field, an
 // error summary, aria-invalid), and sends nothing until the line is
-// corrected or sent as it stands.
+// corrected or sent as it stands. From the moment a line is on its way to
+// the program until its next question, the field says that it waits; a
+// line sent meanwhile is held, and checked against that question when it
+// comes. A held key sends nothing more: a key's repeats are not presses.
 (function (planner) {
   "use strict";
 
@@ -25,18 +28,26 @@
     askedAt: 0,
     typed: false, // something was typed since the last send
     pressed: false, // a click or tap is focusing the field
+    waiting: false, // a line is on its way: no question is asked now
+    held: false, // the field's line is sent once the next question is asked
     // Called with the text a person sends.
     onSend: () => {},
     // Called with the text a person is about to send: { problems, ends },
     // what would keep the program from reading it as typed (sentences from
-    // its dry run) and whether it would end the planner.
+    // its dry run) and whether it would end the planner; null while the
+    // program cannot be asked yet, and the line is held.
     onCheck: () => ({ problems: [], ends: false }),
   };
+
+  const WAITING = "Waiting for the program's next question";
+  const HELD =
+    "This line goes to the program's next question once it is asked, checked against it first.";
 
   // The program waits for the answer to `question` (its report, or null).
   // What a person has typed since the last send stays as it is.
   function ask(question) {
     field.question = question;
+    field.waiting = false;
     $("answer-label").textContent = question ? question.prompt : "The program waits for a line";
     $("answer-hint").textContent = question
       ? question.hint + (question.limit ? "; at most " + question.limit : "")
@@ -46,10 +57,27 @@
     $("send").disabled = false;
     field.askedAt = performance.now();
     showProblems([]);
+    if (field.held) {
+      field.held = false;
+      note("");
+      check();
+      return;
+    }
     if (field.typed && input.value !== "") return;
     field.typed = false;
     input.value = question ? question.suggestion : "";
     if (document.activeElement === input) input.select();
+  }
+
+  // A line is on its way to the program: until its next question, the field
+  // asks nothing, and what is typed in it waits for that question.
+  function wait() {
+    if (field.waiting || $("answer").disabled) return;
+    field.waiting = true;
+    field.question = null;
+    $("answer-label").textContent = WAITING;
+    $("answer-hint").textContent = "";
+    showProblems([]);
   }
 
   function stopAsking(text) {
@@ -61,9 +89,15 @@
     $("send").disabled = true;
     field.typed = false;
     field.question = null;
+    field.waiting = false;
+    field.held = false;
     note("");
     showProblems([]);
   }
+
+  // Whether the field holds the suggestion as the question put it.
+  const untouched = () =>
+    field.question !== null && !field.typed && $("answer").value === field.question.suggestion;
 
   // Shows `problems`, what the program said it would make of the line, by
   // the field and in the summary above it; none clears them. `ends` says
@@ -110,6 +144,12 @@
     // answer is typed in the field.
     if (document.activeElement !== input) input.focus();
     if (input.disabled) return;
+    if (field.waiting) {
+      if (input.value.trim() === "") return;
+      field.held = true;
+      note(HELD);
+      return;
+    }
     if (!field.typed && performance.now() - field.askedAt < SETTLE) {
       note(
         "That Enter came as the question appeared and was not sent. Press Enter again to send " +
@@ -121,7 +161,18 @@
       note("Nothing was sent: the field is empty, and the program still waits for this answer.");
       return;
     }
-    const checked = field.onCheck(input.value);
+    check();
+  }
+
+  // Sends the field's line if the program would read it as typed; else
+  // shows why not, or holds it until the program can be asked.
+  function check() {
+    const checked = field.onCheck($("answer").value);
+    if (checked === null) {
+      field.held = true;
+      note(HELD);
+      return;
+    }
     if (checked.problems.length > 0) {
       note("");
       showProblems(checked.problems, checked.ends);
@@ -139,25 +190,41 @@
     const text = input.value;
     input.value = "";
     field.typed = false;
+    field.held = false;
+    wait();
     field.onSend(text);
   }
 
   // Focus selects the field's text; when a click or a tap gave it, the
   // release that follows would put the caret there instead, and is kept from
-  // doing so.
+  // doing so. A click or a tap on the suggestion as the question put it
+  // selects it all, so that typing never adds to it.
   function setUp() {
     const input = $("answer");
-    $("answer-form").addEventListener("submit", send);
+    const form = $("answer-form");
+    form.addEventListener("submit", send);
+    // Enter held down repeats: only its first press counts, on the field,
+    // Send and the choice to send as it stands alike.
+    form.addEventListener("keydown", (event) => {
+      if (event.repeat && event.key === "Enter") event.preventDefault();
+    });
     input.addEventListener("focus", () => input.select());
     input.addEventListener("mousedown", () => {
       field.pressed = document.activeElement !== input;
     });
     input.addEventListener("mouseup", (event) => {
-      if (field.pressed) event.preventDefault();
+      if (field.pressed || untouched()) {
+        event.preventDefault();
+        input.select();
+      }
       field.pressed = false;
+    });
+    input.addEventListener("click", () => {
+      if (untouched()) input.select();
     });
     input.addEventListener("input", () => {
       field.typed = true;
+      field.held = false;
       note("");
     });
     // Send keeps the focus in the field, on a phone too: no tap on it takes it.
@@ -171,5 +238,5 @@
     });
   }
 
-  planner.field = Object.assign(field, { ask, stopAsking, note, setUp });
+  planner.field = Object.assign(field, { ask, wait, stopAsking, note, setUp });
 })(window.planner);

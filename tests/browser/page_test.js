@@ -178,6 +178,17 @@ async function answer(page, text) {
   await page.keyboard.press("Enter");
 }
 
+// A page on a phone at its second question, the age: the year typed after a
+// tap on the field and sent with a tap on Send.
+async function phoneatage() {
+  const { page } = await openpage(PHONE);
+  await page.locator("#answer").tap();
+  await page.keyboard.type("1987");
+  await page.locator("#send").tap();
+  await waitforquestion(page, PROMPTS[1][0]);
+  return page;
+}
+
 // What the field holds and which part of it is selected.
 const fieldstate = (page) =>
   page.evaluate(() => {
@@ -517,11 +528,7 @@ describe("the answer field and the tables", () => {
     await page.context().close();
 
     // Two taps on Send, on a phone.
-    const phone = (await openpage(PHONE)).page;
-    await phone.locator("#answer").tap();
-    await phone.keyboard.type("1987");
-    await phone.locator("#send").tap();
-    await waitforquestion(phone, PROMPTS[1][0]);
+    const phone = await phoneatage();
     await phone.locator("#send").tap();
     await phone.waitForTimeout(300);
     assert.strictEqual(await given(phone), "1987\n");
@@ -1363,6 +1370,7 @@ describe("one step off the path", () => {
   const ended = (page) => page.evaluate(() => window.plannerPage.ended());
   const tablecount = (page) => page.evaluate(() => window.plannerPage.tables());
   const problems = (page) => page.locator("#answer-problems li").allTextContents();
+  const label = (page) => page.locator("#answer-label").textContent();
 
   // Drags the mouse over `locator` from the start of its first part to the
   // end of its last, as a person selects text.
@@ -1530,6 +1538,97 @@ describe("one step off the path", () => {
     await page.keyboard.press("Enter");
     await waitfortables(page, 2);
     assert.strictEqual(await given(page), "1987\n31\n14000\n3 800\n6 3.25 90 750 10\n" + CYCLE);
+    await page.context().close();
+  });
+
+  test("a click or a tap on the suggestion as asked selects it, so typing replaces it", async () => {
+    const { page } = await openpage();
+    const field = page.locator("#answer");
+    await field.click();
+    await page.keyboard.type("1987");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[1][0]);
+    // A click in the focused field, after its text.
+    await field.click({ position: { x: 150, y: 20 } });
+    assert.deepStrictEqual(await fieldstate(page), { value: "31", selected: "31" });
+    await page.keyboard.type("45");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[2][0]);
+    await page.keyboard.type("14000 3800 12 6");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[6][0]);
+    await field.click({ position: { x: 10, y: 20 } });
+    assert.deepStrictEqual(await fieldstate(page), { value: "3.25", selected: "3.25" });
+    await page.keyboard.type("5");
+    // What a person typed is theirs: a click there puts the caret.
+    await page.keyboard.type(".5");
+    await field.click({ position: { x: 10, y: 20 } });
+    assert.deepStrictEqual(await fieldstate(page), { value: "5.5", selected: "" });
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[7][0]);
+    assert.strictEqual(await given(page), "1987\n45\n14000 3800 12 6\n5.5\n");
+    await page.context().close();
+
+    // Two taps on a phone: the second one, on the focused field, too.
+    const phone = await phoneatage();
+    await phone.locator("#answer").tap();
+    assert.deepStrictEqual(await fieldstate(phone), { value: "31", selected: "31" });
+    await phone.keyboard.type("45");
+    await phone.locator("#send").tap();
+    await waitforquestion(phone, PROMPTS[2][0]);
+    assert.strictEqual(await given(phone), "1987\n45\n");
+    await phone.context().close();
+  });
+
+  test("after the last answer the field waits, and a line typed then is checked first", async () => {
+    const { page } = await openpage();
+    const sent = CYCLE.trim().replace(/ 10$/, "\n10\n");
+    await page.click("#answer");
+    await page.keyboard.type(sent.split("\n")[0]);
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[9][0]);
+    await page.keyboard.type("10");
+    await page.keyboard.press("Enter");
+    // From the moment it is sent, as the program prints the table.
+    assert.strictEqual(await label(page), "Waiting for the program's next question");
+    await page.keyboard.type("1900");
+    await page.keyboard.press("Enter");
+    assert.match(await page.locator("#answer-note").innerText(), /goes to the program's next/);
+    await waitfortables(page, 1);
+    await page.locator("#answer-summary").waitFor();
+    assert.strictEqual(await label(page), PROMPT);
+    assert.deepStrictEqual(await problems(page), [
+      "'Starting year' would take 1987: This model is not valid before 1968 Please order the" +
+        " advanced version. More recent values may be used.",
+    ]);
+    assert.strictEqual(await given(page), sent);
+    assert.deepStrictEqual(await fieldstate(page), { value: "1900", selected: "" });
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("1980");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), sent + "1980\n");
+    await page.context().close();
+  });
+
+  test("Enter held down sends one answer, not one for each repeat", async () => {
+    const { page } = await openpage();
+    await page.click("#answer");
+    await page.keyboard.type("1987");
+    await page.keyboard.down("Enter");
+    // Three seconds of the key's repeats, as a keyboard sends them.
+    for (let i = 0; i < 100; i++) {
+      await page.waitForTimeout(30);
+      await page.keyboard.down("Enter");
+    }
+    await page.keyboard.up("Enter");
+    await page.waitForTimeout(600);
+    assert.strictEqual(await given(page), "1987\n");
+    assert.strictEqual(await label(page), PROMPTS[1][0]);
+    // Lifted and pressed again, it is an answer.
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[2][0]);
+    assert.strictEqual(await given(page), "1987\n31\n");
     await page.context().close();
   });
 
