@@ -7,6 +7,7 @@
 
   const { $, money } = planner.dom;
   const core = planner.core;
+  const { YEAR, AGE, SAVINGS } = planner.tables;
 
   const CHART_TABLES = 5; // the latest table and up to four earlier ones
 
@@ -21,7 +22,7 @@
     const last = table.last;
     if (!last) return name + ": no rows.";
     const year = table.year;
-    let text = name + ": savings at age " + last.texts[1] + ": " + last.texts[2];
+    let text = name + ": savings at age " + last.texts[AGE] + ": " + last.texts[SAVINGS];
     if (real) {
       text +=
         "; in " +
@@ -37,11 +38,10 @@
     return text;
   }
 
-  // The program's verdict that the money ran out, in words.
-  const brokeWords = (row) =>
-    "The money runs out in retirement, at age " +
-    row.texts[1] +
-    (row.texts[0] ? ", in " + row.texts[0] : "");
+  // The program's verdict that the money ran out, in words: its age, and
+  // that row's year where there is one.
+  const ageAndYear = (row) => row.texts[AGE] + (row.texts[YEAR] ? ", in " + row.texts[YEAR] : "");
+  const brokeWords = (row) => "The money runs out in retirement, at age " + ageAndYear(row);
 
   // The summaries of `tables`, written anew; `all` tables were made.
   function summarize(tables, all, real) {
@@ -173,7 +173,7 @@
       ctx.font = `${12 * ratio}px system-ui, sans-serif`;
       const stop = tables[latest].stop;
       if (stop) {
-        const x = u.valToPos(stop.values[1] - 0.5, "x", true);
+        const x = u.valToPos(stop.values[AGE] - 0.5, "x", true);
         ctx.strokeStyle = palette.mark;
         ctx.lineWidth = ratio;
         ctx.setLineDash([5 * ratio, 4 * ratio]);
@@ -183,15 +183,15 @@
         ctx.stroke();
         ctx.setLineDash([]);
         ctx.fillStyle = palette.axis;
-        ctx.fillText("savings stop at " + stop.texts[1], x + 4 * ratio, top + 14 * ratio);
+        ctx.fillText("savings stop at " + stop.texts[AGE], x + 4 * ratio, top + 14 * ratio);
       }
       tables.forEach((table, i) => {
         const broke = table.broke;
         if (!broke) return;
-        const at = table.points.age.indexOf(broke.values[1]);
+        const at = table.points.age.indexOf(broke.values[AGE]);
         const value = at < 0 ? null : (real ? table.points.real : table.points.savings)[at];
         if (value === null || value === undefined) return;
-        const bx = u.valToPos(broke.values[1], "x", true);
+        const bx = u.valToPos(broke.values[AGE], "x", true);
         const by = u.valToPos(value, "y", true);
         ctx.fillStyle = palette.broke;
         ctx.beginPath();
@@ -199,11 +199,7 @@
         ctx.fill();
         if (i === latest) {
           ctx.fillStyle = palette.axis;
-          const words =
-            "money runs out at " +
-            broke.texts[1] +
-            (broke.texts[0] ? ", in " + broke.texts[0] : "");
-          ctx.fillText(words, bx + 8 * ratio, by - 8 * ratio);
+          ctx.fillText("money runs out at " + ageAndYear(broke), bx + 8 * ratio, by - 8 * ratio);
         }
       });
       ctx.restore();

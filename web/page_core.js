@@ -293,9 +293,7 @@
     if (taken.length < 2) return null;
     const parts = taken.map(
       (answer, i) =>
-        (i === 0 ? titleOfQuestion(questions, answer) + " would take " : "") +
-        (i > 0 ? titleOfQuestion(questions, answer) + " " : "") +
-        answer.valueText,
+        titleOfQuestion(questions, answer) + (i === 0 ? " would take " : " ") + answer.valueText,
     );
     return (
       quoted(words.slice(0, groups).join(" ")) +

@@ -191,7 +191,6 @@
     input.value = "";
     field.typed = false;
     field.held = false;
-    wait();
     field.onSend(text);
   }
 
@@ -218,9 +217,6 @@
         input.select();
       }
       field.pressed = false;
-    });
-    input.addEventListener("click", () => {
-      if (untouched()) input.select();
     });
     input.addEventListener("input", () => {
       field.typed = true;

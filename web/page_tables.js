@@ -94,7 +94,11 @@
         if (batch.values[i * COLUMNS + AGE] === age) return rowOf(batch, i);
       }
     }
-    return { values: [NaN, age], texts: ["", core.singleText(age)], real: NaN };
+    const values = new Float64Array(COLUMNS).fill(NaN);
+    const texts = new Array(COLUMNS).fill("");
+    values[AGE] = age;
+    texts[AGE] = core.singleText(age);
+    return { values, texts, real: NaN };
   }
 
   // The texts of a batch's rows, a line a row.
@@ -404,6 +408,9 @@
   };
 
   planner.tables = {
+    YEAR,
+    AGE,
+    SAVINGS,
     CSV_KEPT,
     newTables,
     begin,

@@ -128,24 +128,6 @@
     return event.shiftKey || term.hasSelection();
   }
 
-  // Puts what is selected in the terminal on the clipboard, through a copy
-  // of the page's own, as a copy from the menu would.
-  function copySelection(term) {
-    const text = term.getSelection();
-    if (!text) return;
-    const give = (event) => {
-      event.clipboardData.setData("text/plain", text);
-      event.preventDefault();
-      event.stopImmediatePropagation();
-    };
-    document.addEventListener("copy", give, true);
-    try {
-      document.execCommand("copy");
-    } finally {
-      document.removeEventListener("copy", give, true);
-    }
-  }
-
   // Makes the terminal; what was queued so far is then shown. `onData` gets
   // what is typed or pasted in it. Tab and Shift+Tab are kept from it, so
   // that they move the focus on; the keys that copy copy.
@@ -167,7 +149,8 @@
       if (event.key === "Tab") return false;
       if (!copying(event, term)) return true;
       event.preventDefault();
-      copySelection(term);
+      // The copy a menu would make: the terminal puts its selection in it.
+      if (term.hasSelection()) document.execCommand("copy");
       // Copied with Ctrl+C, the selection goes, so that the next Ctrl+C
       // interrupts, as in a terminal that copies with it.
       if (!event.shiftKey && event.key !== "Insert") term.clearSelection();
