@@ -35,6 +35,9 @@
     );
   }
 
+  // What the dialog open now would do, were the person to agree.
+  let agreed = null;
+
   // Does `proceed`, which starts a new session (for `why`), once the person
   // agrees, when the session there is holds something they made.
   function askFirst(why, proceed) {
@@ -51,11 +54,18 @@
       stake +
       " A new session discards it: Save session and Save tables as CSV keep it first.";
     dialog.returnValue = "";
-    dialog.onclose = () => {
-      dialog.onclose = null;
-      if (dialog.returnValue === "new") proceed();
-    };
+    agreed = proceed;
     dialog.showModal();
+  }
+
+  // The dialog says that it has closed a moment after it has: by then it
+  // may be open again, with another question, which that word is not about.
+  function answered() {
+    const dialog = $("confirm");
+    if (dialog.open) return;
+    const proceed = agreed;
+    agreed = null;
+    if (proceed && dialog.returnValue === "new") proceed();
   }
 
   function chooseModel(event) {
@@ -120,6 +130,7 @@
     $("answers-file").addEventListener("change", runAnswers);
     $("forget").addEventListener("click", forgetModel);
     $("restart").addEventListener("click", restart);
+    $("confirm").addEventListener("close", answered);
     // Closing or reloading the page discards the session too: the browser
     // asks, in its own words, while there is something at stake.
     window.addEventListener("beforeunload", (event) => {
