@@ -42,10 +42,12 @@
       field.wait();
       return;
     }
-    field.ask(run.question);
+    // The log's entry first: a screen reader then speaks the question
+    // before the field's new suggestion and hint.
     const label = run.question ? run.question.prompt : null;
     if (label && label !== run.asked) log.say("question", label);
     run.asked = label;
+    field.ask(run.question);
   }
 
   // What the program took of the line given last, when not what was typed:
@@ -68,9 +70,11 @@
     }
   }
 
+  // The program's word on MODEL.DAT comes with its first question, in one
+  // entry: of two entries a moment apart a screen reader may drop the first.
   function modelSaid(run, report) {
     if (run.mode !== "terminal") return;
-    log.sayAlone(
+    log.say(
       "model",
       report.marked
         ? files.MODEL_NAME + ": the program found its mark."
@@ -365,6 +369,7 @@
       if (session.run) planner.host.deliver(session.run);
     };
     terminal.onTrimmed = (text) => log.limit("scrollback", text);
+    field.onAgain = (text) => log.sayAlone("error", "Still not sent: " + text);
     field.onSend = (text) => {
       const run = session.run;
       if (run && run.alive && run.mode === "terminal") typeIn(run, text + "\r");

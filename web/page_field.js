@@ -30,6 +30,8 @@
     pressed: false, // a click or tap is focusing the field
     waiting: false, // a line is on its way: no question is asked now
     held: false, // the field's line is sent once the next question is asked
+    problems: "", // the problems shown, as one text
+    sent: false, // a line was sent since the page was loaded
     // Called with the text a person sends.
     onSend: () => {},
     // Called with the text a person is about to send: { problems, ends },
@@ -37,6 +39,9 @@
     // its dry run) and whether it would end the planner; null while the
     // program cannot be asked yet, and the line is held.
     onCheck: () => ({ problems: [], ends: false }),
+    // Called with the problems shown already, when the same line is checked
+    // again: they are to be said once more.
+    onAgain: () => {},
   };
 
   const WAITING = "Waiting for the program's next question";
@@ -102,34 +107,53 @@
   // Shows `problems`, what the program said it would make of the line, by
   // the field and in the summary above it; none clears them. `ends` says
   // that sending the line as it stands would end the planner.
+  //
+  // The summary is an alert: a screen reader speaks it as it appears, not as
+  // its text changes, so problems other than those shown come in a summary
+  // made anew. The same problems again (a second Enter on the same line) are
+  // said once more, briefly, by onAgain.
   function showProblems(problems, ends = false) {
     const input = $("answer");
     const shown = problems.length > 0;
-    const list = $("answer-problems");
-    list.replaceChildren(
-      ...problems.map((problem) => {
-        const item = document.createElement("li");
-        const link = document.createElement("a");
-        link.href = "#answer";
-        link.textContent = problem;
-        item.append(link);
-        return item;
-      }),
-    );
-    $("answer-error").textContent = shown ? "Error: " + problems.join(" ") : "";
+    const text = problems.join(" ");
+    const before = $("answer-summary");
+    if (shown && !before.hidden && text === field.problems) {
+      field.onAgain(text);
+    } else if (shown || !before.hidden) {
+      const summary = before.cloneNode(true);
+      summary.querySelector("#answer-problems").replaceChildren(
+        ...problems.map((problem) => {
+          const item = document.createElement("li");
+          const link = document.createElement("a");
+          link.href = "#answer";
+          link.textContent = problem;
+          item.append(link);
+          return item;
+        }),
+      );
+      summary.hidden = !shown;
+      before.replaceWith(summary);
+    }
+    field.problems = shown ? text : "";
+    $("answer-error").textContent = shown ? "Error: " + text : "";
     $("answer-error").hidden = !shown;
-    $("answer-summary").hidden = !shown;
     $("answer-choice").hidden = !shown;
     $("send-anyway").textContent = ends
       ? "Send it as it stands, ending the planner"
       : "Send it as it stands";
     if (shown) input.setAttribute("aria-invalid", "true");
     else input.removeAttribute("aria-invalid");
-    const described = ["answer-hint", "answer-note", "hint"];
-    input.setAttribute(
-      "aria-describedby",
-      (shown ? ["answer-error"] : []).concat(described).join(" "),
-    );
+    describe();
+  }
+
+  // The field's description: the question's own hint and the error, if
+  // any; the page's general hint only until a first line is sent, so that
+  // it is heard once, with the first question, and not before every one.
+  function describe() {
+    const described = ["answer-hint"];
+    if (field.problems) described.push("answer-error");
+    if (!field.sent) described.push("hint");
+    $("answer").setAttribute("aria-describedby", described.join(" "));
   }
 
   // What became of what was sent, said by the field.
@@ -191,6 +215,10 @@
     input.value = "";
     field.typed = false;
     field.held = false;
+    if (!field.sent) {
+      field.sent = true;
+      describe();
+    }
     field.onSend(text);
   }
 
@@ -226,9 +254,10 @@
     // Send keeps the focus in the field, on a phone too: no tap on it takes it.
     $("send").addEventListener("mousedown", (event) => event.preventDefault());
     $("send-anyway").addEventListener("click", sendAsItStands);
-    // A problem in the summary leads to the field.
-    $("answer-problems").addEventListener("click", (event) => {
-      if (!event.target.closest("a")) return;
+    // A problem in the summary leads to the field (the summary is made anew
+    // with each new problem: the form listens for it).
+    $("answer-form").addEventListener("click", (event) => {
+      if (!event.target.closest("#answer-problems a")) return;
       event.preventDefault();
       input.focus();
     });

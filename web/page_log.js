@@ -7,8 +7,8 @@
 // come within moments of each other Orca speaks only the last. So what the
 // program says up to its next question (a notice, a table's arrival, its
 // verdict) is held and becomes one entry with that question, the question
-// last; what no question follows is said after a moment. The program's word
-// on MODEL.DAT is an entry of its own.
+// last (the program's word on MODEL.DAT so comes with its first question);
+// what no question follows is said after a moment.
 (function (planner) {
   "use strict";
 
@@ -16,16 +16,21 @@
 
   const LOG_KEPT = 200; // entries of the log
   const SAY_WITHIN = 300; // ms that what is held waits for a question
+  const MODEL_WITHIN = 5000; // the same, for the program's word on MODEL.DAT
 
   const held = { parts: [], timer: 0 };
 
   // Holds `text`, of `kind` ("question", "notice", "note", "table",
-  // "verdict", "model"), for the next entry; a question ends the entry.
+  // "verdict", "model", "error"), for the next entry; a question ends the
+  // entry. The program's word on MODEL.DAT waits longer for the first
+  // question: however slowly the program starts, they are one entry.
   function say(kind, text) {
     if (!text) return;
     held.parts.push({ kind, text });
     if (kind === "question") sayHeld();
-    else if (!held.timer) held.timer = setTimeout(sayHeld, SAY_WITHIN);
+    else if (!held.timer) {
+      held.timer = setTimeout(sayHeld, kind === "model" ? MODEL_WITHIN : SAY_WITHIN);
+    }
   }
 
   // `text` as an entry of its own.

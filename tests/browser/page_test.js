@@ -976,7 +976,7 @@ describe("what the page gives", () => {
       "Error: " + comma.join(" "),
     );
     assert.strictEqual(await invalid(), "true");
-    assert.match(await described(), /^answer-error /);
+    assert.strictEqual(await described(), "answer-hint answer-error");
     assert.strictEqual(await focusedid(page), "answer");
     assert.strictEqual(await given(page), "1987\n31\n");
     // Corrected, it goes, and the error with it.
@@ -986,7 +986,7 @@ describe("what the page gives", () => {
     await waitforquestion(page, PROMPTS[3][0]);
     assert.strictEqual(await invalid(), null);
     assert.ok(await page.locator("#answer-summary").isHidden());
-    assert.doesNotMatch(await described(), /answer-error/);
+    assert.strictEqual(await described(), "answer-hint");
     // Above the limit, sent as it stands with a click: the program replaces
     // it, and the field says so afterwards.
     await page.keyboard.type("60000");
@@ -1694,6 +1694,79 @@ describe("one step off the path", () => {
     ]);
     await page.context().close();
   });
+});
+
+// ---- Heard as it is seen -------------------------------------------------------
+
+describe("heard as it is seen", () => {
+  const entries = (page) => page.locator("#log p").allTextContents();
+  const described = (page) => page.locator("#answer").getAttribute("aria-describedby");
+
+  test("a new error comes in a summary made anew; the same one again is said briefly", async () => {
+    const { page } = await openpage();
+    // The page's general hint is the field's description until a first line
+    // goes; then only the question's own hint, and the error.
+    assert.strictEqual(await described(page), "answer-hint hint");
+    for (const typed of ["1987", "31"]) await answer(page, typed);
+    await waitforquestion(page, PROMPTS[2][0]);
+    assert.strictEqual(await described(page), "answer-hint");
+    const summary = page.locator("#answer-summary");
+    // A mark on the element itself, which no copy of it carries.
+    const mark = () => summary.evaluate((box) => (box.heard = true));
+    const heard = () => summary.evaluate((box) => box.heard === true);
+    await page.keyboard.type("14,000");
+    await page.keyboard.press("Enter");
+    await summary.waitFor();
+    assert.strictEqual(await summary.getAttribute("role"), "alert");
+    assert.strictEqual(await described(page), "answer-hint answer-error");
+    await mark();
+    // Enter again on the same line: the same summary, and the log says it
+    // once more, in one short entry.
+    const before = (await entries(page)).length;
+    await page.keyboard.press("Enter");
+    await page.waitForFunction((n) => document.querySelectorAll("#log p").length > n, before);
+    const again = (await entries(page)).slice(before);
+    assert.deepStrictEqual(again, [
+      "Still not sent: Only '14' of '14,000' would be read, for 'How much have you already" +
+        " saved?'. ',000' is no number: 'What are your annual savings?' would keep 3800.",
+    ]);
+    assert.ok(await heard(), "the same error was made a new alert");
+    // Another line, another error: a summary made anew, which a screen
+    // reader speaks as it appears; its problems still lead to the field.
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("14,0");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() =>
+      document.querySelector("#answer-problems").textContent.includes("'14,0'"),
+    );
+    assert.ok(!(await heard()), "a new error was put in the alert shown already");
+    assert.strictEqual(await summary.getAttribute("role"), "alert");
+    assert.strictEqual((await entries(page)).length, before + 1);
+    await page.locator("#answer-problems a").first().click();
+    assert.strictEqual(await focusedid(page), "answer");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("14000");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[3][0]);
+    assert.ok(await summary.isHidden());
+    assert.strictEqual(await described(page), "answer-hint");
+    assert.strictEqual(await given(page), "1987\n31\n14000\n");
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test("the program's word on MODEL.DAT comes with the first question, in one entry", async () => {
+    const { page } = await openpage();
+    assert.deepStrictEqual(await entries(page), [
+      "MODEL.DAT load failed, using default internal model " + PROMPT.replace(/ +/g, " "),
+    ]);
+    await choosemodel(page, transcript("suggested_with_model", ".model"));
+    const [entry, ...rest] = await entries(page);
+    assert.deepStrictEqual(rest, []);
+    assert.match(entry, /^MODEL\.DAT: the program found its mark\. Starting year/);
+    await page.context().close();
+  });
+
 });
 
 describe("hostile input", () => {

@@ -133,9 +133,10 @@ describe(`sessions in ${engine}`, () => {
       await waitForTables(page, 1);
       await waitForQuestion(page, PROMPT);
       // What comes together is one entry of the log, which a screen reader
-      // speaks whole; the program's word on MODEL.DAT is one of its own.
+      // speaks whole; the program's word on MODEL.DAT comes with the first
+      // question.
       const log = await logEntries(page);
-      assert.ok(log.includes(NO_MODEL), log.join("\n"));
+      assert.strictEqual(log[0], `${NO_MODEL} ${PROMPT}`, log.join("\n"));
       assert.strictEqual(log[log.length - 1], `${TABLE_READY} ${VERDICT} ${PROMPT}`);
       await page.type(second + "\n");
       await waitForTables(page, 2);
