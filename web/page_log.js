@@ -73,15 +73,18 @@
     $("state").textContent = text;
   }
 
-  // What the page no longer keeps, once for each `name`.
+  // What the page no longer keeps, once for each `name`: a list in a live
+  // region (a list itself cannot be one), made with its first item.
   const shown = new Set();
   function limit(name, text) {
     if (shown.has(name)) return;
     shown.add(name);
+    const limits = $("limits");
+    const list = limits.firstElementChild || limits.appendChild(document.createElement("ul"));
     const item = document.createElement("li");
     item.textContent =
       text + " To keep everything, run the program itself: planner < answers.txt > tables.txt";
-    $("limits").appendChild(item);
+    list.appendChild(item);
   }
 
   planner.log = { say, sayAlone, sayHeld, clear, setState, limit };

@@ -1767,6 +1767,15 @@ describe("heard as it is seen", () => {
     await page.context().close();
   });
 
+  test("what the page no longer keeps is a list in a live region", async () => {
+    const { page } = await openpage();
+    await runfile(page, CYCLE.repeat(600));
+    const limits = page.getByRole("status", { name: "What the page no longer keeps" });
+    assert.match(await limits.getByRole("listitem").first().innerText(), /latest 20,000 lines/);
+    await axe(page, "with what the page no longer keeps listed");
+    await page.context().close();
+  });
+
 });
 
 describe("hostile input", () => {
