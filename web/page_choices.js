@@ -55,6 +55,9 @@
       " A new session discards it: Save session and Save tables as CSV keep it first.";
     dialog.returnValue = "";
     agreed = proceed;
+    // The focus goes to keeping the session, which the dialog's title and
+    // text describe: a screen reader that speaks neither the dialog's name
+    // nor its description as the focus enters it (Orca) speaks them so.
     dialog.showModal();
   }
 
@@ -66,6 +69,26 @@
     const proceed = agreed;
     agreed = null;
     if (proceed && dialog.returnValue === "new") proceed();
+  }
+
+  // The dialog keeps the focus, as a modal dialog does: Tab and Shift+Tab
+  // go round its buttons, never out to the browser's own controls; and
+  // Escape closes it, keeping the session, wherever the focus is in it.
+  function dialogKeys(event) {
+    const dialog = $("confirm");
+    if (!dialog.open) return;
+    if (event.key === "Escape") {
+      event.preventDefault();
+      dialog.close("keep");
+      return;
+    }
+    if (event.key !== "Tab") return;
+    const buttons = [...dialog.querySelectorAll("button")];
+    const at = buttons.indexOf(document.activeElement);
+    const n = buttons.length;
+    const next = event.shiftKey ? (at < 0 ? n - 1 : (at + n - 1) % n) : (at + 1) % n;
+    event.preventDefault();
+    buttons[next].focus();
   }
 
   function chooseModel(event) {
@@ -131,6 +154,7 @@
     $("forget").addEventListener("click", forgetModel);
     $("restart").addEventListener("click", restart);
     $("confirm").addEventListener("close", answered);
+    document.addEventListener("keydown", dialogKeys, true);
     // Closing or reloading the page discards the session too: the browser
     // asks, in its own words, while there is something at stake.
     window.addEventListener("beforeunload", (event) => {

@@ -1755,6 +1755,45 @@ describe("heard as it is seen", () => {
     await page.context().close();
   });
 
+  test("the dialog holds the focus, and Escape closes it wherever the focus is in it", async () => {
+    const { page } = await openpage();
+    await answer(page, CYCLE.trim());
+    await waitfortables(page, 1);
+    await waitforquestion(page, PROMPT);
+    await page.click("#restart");
+    const dialog = page.getByRole("alertdialog", { name: "Start a new session?" });
+    await dialog.waitFor();
+    // The focus is on keeping the session, described by the dialog's
+    // question: its title and its text.
+    assert.strictEqual(await focusedid(page), "confirm-keep");
+    const keep = page.getByRole("button", { name: "Keep this session" });
+    assert.strictEqual(await keep.getAttribute("aria-describedby"), "confirm-title confirm-text");
+    assert.match(await page.locator("#confirm-text").innerText(), /^Start again starts a new/);
+    // Tab and Shift+Tab go round its buttons, never out of it.
+    const order = [];
+    for (const key of ["Tab", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "Shift+Tab"]) {
+      await page.keyboard.press(key);
+      order.push(await focusedid(page));
+    }
+    assert.deepStrictEqual(order, [
+      "confirm-new",
+      "confirm-keep",
+      "confirm-new",
+      "confirm-keep",
+      "confirm-new",
+      "confirm-keep",
+    ]);
+    // A click on its text, then Escape: closed, the session kept, the focus
+    // back where it was.
+    await page.locator("#confirm-text").click();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "hidden" });
+    assert.strictEqual(await focusedid(page), "restart");
+    assert.strictEqual(await page.evaluate(() => window.plannerPage.tables()), 1);
+    assert.ok(!(await page.evaluate(() => window.plannerPage.ended())));
+    await page.context().close();
+  });
+
   test("the program's word on MODEL.DAT comes with the first question, in one entry", async () => {
     const { page } = await openpage();
     assert.deepStrictEqual(await entries(page), [
