@@ -244,6 +244,9 @@
       [ages].concat(columns),
       area,
     );
+    // The chart is an image to a screen reader, described by its summary:
+    // what the library draws in it, its legend's table too, is no content.
+    chart.plot.root.setAttribute("aria-hidden", "true");
   }
 
   planner.chart = Object.assign(chart, { draw, summarize, summaryOf });

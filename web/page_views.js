@@ -1,6 +1,7 @@
 // The views of the session, the tables, the chart and the terminal: side by
-// side where they fit (the terminal on the left, the others as tabs), as tabs
-// where they do not, Tables first. The tabs move with the arrow keys.
+// side where they fit (the terminal on the left, the others as tabs), as
+// tabs where they do not; Tables first, and open until a person opens
+// another. The tabs move with the arrow keys.
 (function (planner) {
   "use strict";
 
@@ -29,7 +30,7 @@
       panel.setAttribute("aria-label", "Terminal");
       panel.removeAttribute("aria-labelledby");
       if (area.firstElementChild !== panel) area.insertBefore(panel, area.firstElementChild);
-      if (views.selected === null || views.selected === "terminal") views.selected = "chart";
+      if (views.selected === null || views.selected === "terminal") views.selected = "tables";
     } else {
       panel.setAttribute("role", "tabpanel");
       panel.removeAttribute("aria-label");

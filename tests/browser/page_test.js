@@ -380,6 +380,7 @@ describe("the terminal", () => {
     await page.screenshot({ path: screenshot });
     await endinput(page);
     assertsame(await saved(page), transcript("brokeat_carries_over", ".out"), "saved session");
+    await page.click("#tab-chart");
     assert.strictEqual((await page.evaluate(() => window.plannerPage.series())).length, 3);
     assert.strictEqual(await page.locator("#chart .u-legend .u-series").count(), 3);
     const summary = await page.locator("#chart-summary").innerText();
@@ -719,8 +720,8 @@ describe("the answer field and the tables", () => {
       "log",
       "real",
       "terminal",
-      "tab-chart",
-      "panel-chart",
+      "tab-tables",
+      "panel-tables",
     ]);
     // Into the terminal and out again, both ways, Escape there too: the
     // program is given none of it.
@@ -728,7 +729,7 @@ describe("the answer field and the tables", () => {
     assert.strictEqual((await focused()).id, "terminal");
     await page.keyboard.press("Escape");
     await page.keyboard.press("Tab");
-    assert.strictEqual((await focused()).id, "tab-chart");
+    assert.strictEqual((await focused()).id, "tab-tables");
     await page.keyboard.press("Shift+Tab");
     await page.keyboard.press("Shift+Tab");
     assert.strictEqual((await focused()).id, "real");
@@ -739,10 +740,11 @@ describe("the answer field and the tables", () => {
     assert.strictEqual(await given(page), "1987\n");
     assert.doesNotMatch((await lines(page)).join("\n"), /\^\[|\^I/);
     // The tabs move with the arrow keys.
-    await page.focus("#tab-chart");
+    await page.focus("#tab-tables");
     await page.keyboard.press("ArrowRight");
-    assert.strictEqual((await focused()).id, "tab-tables");
-    assert.strictEqual(await page.locator("#panel-tables").isVisible(), true);
+    assert.strictEqual((await focused()).id, "tab-chart");
+    assert.strictEqual(await page.locator("#panel-chart").isVisible(), true);
+    assert.strictEqual(await page.locator("#panel-tables").isVisible(), false);
     // Start again asks first, with the focus on keeping the session; then
     // it, choosing and forgetting a file leave the focus where it was.
     await page.focus("#restart");
@@ -1121,7 +1123,11 @@ describe("what the page gives", () => {
     await runfile(page, answers);
     const tables = referencetables(answers);
     const years = ["1987", "1987", "1970"];
-    const summary = () => page.locator("#chart-summary").innerText();
+    // The summary's lines, as the chart's panel shows them.
+    const summary = () =>
+      page
+        .locator("#chart-summary p")
+        .evaluateAll((lines) => lines.map((p) => p.textContent).join("\n"));
     // Off: every view as printed.
     assert.match(await summary(), /^Table 1: savings at age 72: \d+\.$/m);
     assert.strictEqual(await page.locator("#tables td.real").first().isVisible(), false);
@@ -1815,6 +1821,23 @@ describe("heard as it is seen", () => {
     await page.context().close();
   });
 
+  test("the tables open first, and the chart holds no table for a screen reader", async () => {
+    const { page } = await openpage();
+    assert.strictEqual(await page.locator("#tab-tables").getAttribute("aria-selected"), "true");
+    await answer(page, CYCLE.trim());
+    await waitfortables(page, 1);
+    await waitforquestion(page, PROMPT);
+    const caption = /^Table 1: from 1988, age 32/;
+    assert.strictEqual(await page.getByRole("table", { name: caption }).count(), 1);
+    await page.click("#tab-chart");
+    await page.locator("#chart canvas").first().waitFor();
+    // The legend is a table on the screen; to a screen reader the chart is
+    // an image, described by its summary.
+    assert.ok((await page.locator("#chart table").count()) > 0, "the legend has moved");
+    assert.strictEqual(await page.getByRole("table").count(), 0);
+    assert.match(await page.locator("#panel-chart").ariaSnapshot(), /img "Total savings by age"/);
+    await page.context().close();
+  });
 });
 
 describe("hostile input", () => {

@@ -29,7 +29,7 @@ const caseFile = (name) => path.resolve(transcripts, name);
 const transcript = (name) => fs.readFileSync(caseFile(name));
 
 const SECONDS = 1000;
-const WIDE = { width: 1400, height: 900 }; // the terminal beside the chart
+const WIDE = { width: 1400, height: 900 }; // the terminal beside the other views
 const PROMPT = "Starting year (1987) :";
 const TABLE_READY = "Table 1 is ready: 41 rows, 1988 to 2028.";
 const VERDICT = "Note that the simulation has derived your income.";
@@ -193,6 +193,7 @@ describe(`sessions in ${engine}`, () => {
       console.log(`${engine} reports the language ${JSON.stringify(language)}`);
       await runFile(page, "brokeat_carries_over.in");
       await waitForTables(page, 3);
+      await page.click("#tab-chart");
       const chart = await page.evaluate(() => ({
         series: window.plannerPage.series().length,
         canvases: document.querySelectorAll("#chart canvas").length,
