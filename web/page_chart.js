@@ -1,7 +1,8 @@
 // The chart: the total savings by age of the latest table and of up to four
 // earlier ones, in the dollars of their own years or of the year each starts
 // from; and below it, in words, each table's savings at its last age, which
-// is also the chart's description for a screen reader.
+// is also the chart's description for a screen reader, each table's name a
+// link to it.
 (function (planner) {
   "use strict";
 
@@ -47,10 +48,16 @@
   function summarize(tables, all, real) {
     const summary = $("chart-summary");
     summary.textContent = "";
+    // Each begins with its table's name, a link to the table in Tables.
     for (const table of tables) {
-      summary.appendChild(
-        Object.assign(document.createElement("p"), { textContent: summaryOf(table, real) }),
-      );
+      const line = document.createElement("p");
+      const name = "Table " + table.number;
+      const link = Object.assign(document.createElement("a"), {
+        href: "#table-" + table.number + "-title",
+        textContent: name,
+      });
+      line.append(link, summaryOf(table, real).slice(name.length));
+      summary.appendChild(line);
     }
     const dropped = $("summary-dropped");
     dropped.hidden = all <= tables.length;

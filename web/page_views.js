@@ -69,7 +69,22 @@
     select(next, true);
   }
 
+  // A table's name in the chart's summary opens Tables at that table, so
+  // that the tables are a step away whichever view is open.
+  function toTable(event) {
+    const link = event.target.closest("a");
+    if (!link) return;
+    event.preventDefault();
+    select("tables");
+    const title = document.getElementById(link.hash.slice(1));
+    if (!title) return; // no longer shown as a table
+    title.tabIndex = -1;
+    title.focus();
+    title.scrollIntoView({ block: "start" });
+  }
+
   function setUp() {
+    $("chart-summary").addEventListener("click", toTable);
     layout();
     matchMedia(WIDE).addEventListener("change", layout);
     $("tabs").addEventListener("keydown", tabKeys);

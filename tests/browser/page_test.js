@@ -1821,7 +1821,7 @@ describe("heard as it is seen", () => {
     await page.context().close();
   });
 
-  test("the tables open first, and the chart holds no table for a screen reader", async () => {
+  test("the tables open first; the chart holds no table but leads to them", async () => {
     const { page } = await openpage();
     assert.strictEqual(await page.locator("#tab-tables").getAttribute("aria-selected"), "true");
     await answer(page, CYCLE.trim());
@@ -1836,6 +1836,12 @@ describe("heard as it is seen", () => {
     assert.ok((await page.locator("#chart table").count()) > 0, "the legend has moved");
     assert.strictEqual(await page.getByRole("table").count(), 0);
     assert.match(await page.locator("#panel-chart").ariaSnapshot(), /img "Total savings by age"/);
+    // From the chart, the table is a step away: its name in the summary.
+    await page.getByRole("link", { name: "Table 1" }).focus();
+    await page.keyboard.press("Enter");
+    assert.strictEqual(await page.locator("#tab-tables").getAttribute("aria-selected"), "true");
+    assert.strictEqual(await focusedid(page), "table-1-title");
+    assert.strictEqual(await page.getByRole("table", { name: caption }).count(), 1);
     await page.context().close();
   });
 });
