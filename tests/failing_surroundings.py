@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The planner when its surroundings fail: full disks, closed or unreadable
 standard streams, readers that vanish or are slow, writers that are slow,
-terminals that hang up, and a MODEL.DAT that is no regular file. Each case
+terminals that hang up, and a MODEL.DAT that is no regular file, cannot be
+read or is 100 MB of one line. Each case
 is a row of CASES: the surroundings it sets up and what the planner must do
 in them (its exit status, its standard error and, where it matters, its
 output). One runner runs them all on the real program, as a process.
@@ -133,6 +134,31 @@ def same_as_plain_run(result, runner):
     )
 
 
+def internal_model_said(result, runner):
+    """The internal model, and the read error in one line."""
+    expected = b"planner: cannot read MODEL.DAT: Input/output error\n"
+    if result.status == 0 and result.errors == expected and NOTICE in result.output:
+        return None
+    return "status %s, standard error %r, notice %s" % (
+        result.status,
+        result.errors,
+        NOTICE in result.output,
+    )
+
+
+def marked_within(seconds):
+    def check(result, runner):
+        if result.status == 0 and result.errors == b"" and NOTICE not in result.output:
+            return None if result.seconds < seconds else "took %.1f s" % result.seconds
+        return "status %s, standard error %r, notice %s" % (
+            result.status,
+            result.errors,
+            NOTICE in result.output,
+        )
+
+    return check
+
+
 def internal_model_at_once(result, runner):
     if result.status == 0 and result.errors == b"" and NOTICE in result.output:
         return None if result.seconds < 2 else "took %.1f s" % result.seconds
@@ -218,6 +244,19 @@ def fifo(folder, with_writer):
     if with_writer:
         return os.open(path, os.O_RDWR)  # a writer that never writes
     return None
+
+
+def unreadable_model(folder):
+    # It opens as a regular file, and every read of it fails with EIO: the
+    # program's own memory, read from address 0.
+    os.symlink("/proc/self/mem", os.path.join(folder, "MODEL.DAT"))
+
+
+def model_of_carriage_returns(folder):
+    # 100 MB of carriage returns, which do not count toward the first line's
+    # 99 characters, before the mark.
+    with open(os.path.join(folder, "MODEL.DAT"), "wb") as model:
+        model.write(b"\r" * 100_000_000 + b"12345C\n")
 
 
 def marked_model_of_answers(folder):
@@ -337,6 +376,15 @@ CASES = [
         "MODEL.DAT a folder",
         model=lambda folder: os.mkdir(os.path.join(folder, "MODEL.DAT")),
         expect=internal_model_at_once,
+        host=True,
+    ),
+    # One that opens and cannot be read is said so, and is the internal model.
+    Case("MODEL.DAT that cannot be read", model=unreadable_model, expect=internal_model_said),
+    # A first line of carriage returns is read in blocks, not byte by byte.
+    Case(
+        "MODEL.DAT of 100 MB of carriage returns",
+        model=model_of_carriage_returns,
+        expect=marked_within(5),
         host=True,
     ),
 ]

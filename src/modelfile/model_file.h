@@ -14,11 +14,11 @@ inline constexpr const char* kModelFileName = "MODEL.DAT";
 // Writes out everything printed so far, then opens kModelFileName through
 // `host`, keeps it open in `state.ck` and reads its first line into
 // `state.card` as a text file: at most 99 characters up to and including the
-// line break, carriage returns dropped, a Ctrl-Z ending the file, and a file
-// that fails to be read ending where it failed. The model is valid when the
-// line's sixth character is 'C'; otherwise, and when the file cannot be
-// opened, prints a notice and sets `state.cadjust` to 700. Then tells the
-// host what it found and how much of the file it read.
+// line break, carriage returns dropped, a Ctrl-Z ending the file. The model
+// is valid when the line's sixth character is 'C'; otherwise, when the file
+// cannot be opened, and when it fails to be read (which is also said in one
+// line through host.report_error), prints a notice and sets `state.cadjust`
+// to 700. Then tells the host what it found and how much of the file it read.
 void probe_model(PlanState& state, Console& console, Host& host);
 
 }  // namespace planner

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testing/test_util.h"
 
@@ -48,7 +49,8 @@ const ModelCase kModelCases[] = {
                  7),
      true, 7},
     {"LongFirstLine", "12345C" + std::string(500, 'x') + "\n", true, 99},
-    {"ReadFailsAfterTheMark", "12345C and more\n", true, 6, 6},
+    // A read that fails is the internal model, whatever was read before it.
+    {"ReadFailsAfterTheMark", "12345C and more\n", false, 6, 6},
     {"ReadFailsBeforeTheMark", "12345C\n", false, 3, 3},
     {"ReadFailsAtOnce", "12345C\n", false, 0, 0},
 };
@@ -72,6 +74,11 @@ TEST_P(ModelFileTest, ChoosesTheDampingAndSaysHowMuchItRead) {
   EXPECT_EQ(report.marked, c.valid);
   EXPECT_EQ(report.bytes_read, c.bytes_read);
   EXPECT_EQ(report.notice, c.valid ? "" : kNotice);
+  // That it failed is said, in one line.
+  const bool fails = c.content && c.readable < c.content->size();
+  EXPECT_EQ(terminal.host.errors,
+            fails ? std::vector<std::string>{"planner: cannot read MODEL.DAT: Input/output error"}
+                  : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ModelFileTest, testing::ValuesIn(kModelCases),
@@ -85,11 +92,21 @@ TEST(ModelFileTest, ReadsOnlyTheFirstLineAndKeepsTheFileOpen) {
   PlanState state;
   probe_model(state, terminal.console, terminal.host);
   EXPECT_STREQ(state.card.data(), "ABCDEC12\n");
-  ASSERT_TRUE(state.ck);
-  // The file is left where the first line ended.
-  char rest[32] = {};
-  EXPECT_EQ(state.ck->read(rest, sizeof rest - 1), 12u);
-  EXPECT_STREQ(rest, "second line\n");
+  EXPECT_TRUE(state.ck);
+  EXPECT_EQ(terminal.host.model_reports.at(0).bytes_read, 10u);
+}
+
+// Carriage returns do not count toward the line's 99 characters: a file of
+// them is read through, in blocks, not a byte at a time.
+TEST(ModelFileTest, ReadsALineOfCarriageReturnsInBlocks) {
+  FakeTerminal terminal;
+  const std::size_t returns = 1 << 20;
+  terminal.host.files["MODEL.DAT"] = {std::string(returns, '\r') + "12345C\n"};
+  PlanState state;
+  probe_model(state, terminal.console, terminal.host);
+  EXPECT_TRUE(terminal.host.model_reports.at(0).marked);
+  EXPECT_EQ(terminal.host.model_reports.at(0).bytes_read, returns + 7);
+  EXPECT_LE(terminal.host.files["MODEL.DAT"].reads, returns / 4096 + 2);
 }
 
 TEST(ModelFileTest, StoresAtMost99Characters) {

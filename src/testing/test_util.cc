@@ -60,6 +60,7 @@ class MemoryFile : public ReadFile {
   explicit MemoryFile(const FakeHost::File& file) : file_(file) {}
 
   std::size_t read(char* data, std::size_t size) override {
+    ++file_.reads;
     if (at_ >= file_.readable) {
       throw StreamError("cannot read MODEL.DAT: Input/output error");
     }

@@ -61,6 +61,7 @@ class FakeHost : public Host {
   struct File {
     std::string content;
     std::size_t readable = std::string::npos;
+    mutable std::size_t reads = 0;  // the reads asked of it, failed ones too
   };
 
   // What the host was asked, in order: a pause or the opening of a file.
