@@ -25,7 +25,8 @@
 #      then each artifact checked as a user meets it, the Debian packages by
 #      lintian and autopkgtest too (tests/release_test.sh);
 #   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed
-#      corpus, which then takes in what the run newly covered.
+#      corpus; what it reaches stays in the build folder, and
+#      tests/fuzz/merge_corpus.sh adds it to the corpus for a commit.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -33,6 +34,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 builds=${PLANNER_BUILD:-$top/build}
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${PLANNER_FUZZ_SECONDS:-60}
+# What the checkout holds as the run starts: the run leaves it so.
+checkout_before=$(git -C "$top" status --porcelain --untracked-files=all 2>/dev/null || true)
 
 stage() {
   echo
@@ -260,16 +263,19 @@ cp "$top"/tests/fuzz/corpus/* "$corpus"/
   exit 1
 }
 grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$builds/fuzz/fuzz.log"
-# What the run reached that the seed corpus did not joins it, for whoever ran
-# it to commit: the corpus grows from each run's new coverage.
-seeds=$top/tests/fuzz/corpus
-known=$(find "$seeds" -type f | wc -l)
-"$builds/fuzz/planner_fuzz" -merge=1 -max_len=512 -timeout=30 "$seeds" "$corpus" \
-  2>"$builds/fuzz/merge.log" || {
-  tail -20 "$builds/fuzz/merge.log"
+# What the run reached stays in the build folder: the checkout is left as it
+# was. tests/fuzz/merge_corpus.sh adds it to the seed corpus, for a commit.
+echo "the run's inputs are in $corpus: bash tests/fuzz/merge_corpus.sh adds" \
+  "what they reach beyond tests/fuzz/corpus to it"
+
+stage "the checkout as it was"
+checkout_after=$(git -C "$top" status --porcelain --untracked-files=all 2>/dev/null || true)
+if [ "$checkout_after" != "$checkout_before" ]; then
+  echo "the run changed the checkout:"
+  diff <(echo "$checkout_before") <(echo "$checkout_after") || true
   exit 1
-}
-echo "$(($(find "$seeds" -type f | wc -l) - known)) new inputs in tests/fuzz/corpus"
+fi
+echo "git status --porcelain: as before the run"
 
 echo
 echo "all checks passed"
