@@ -16,7 +16,7 @@ for i in "${!command[@]}"; do
 done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-limit_ms=3000  # the computation takes milliseconds; 200 cycles of pauses took 80 s
+limit_ms=3000  # the computation takes milliseconds; with a terminal's pauses it would take 80 s
 
 suggested=$(dirname "$0")/transcripts/suggested_with_model.in
 for _ in $(seq 200); do

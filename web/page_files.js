@@ -45,9 +45,11 @@
     };
   }
 
-  // Gives the program waiting in `run` the next of its answers file: a line
-  // at a time and never more than FILE_READ bytes, so that no read can make
-  // the program print more than a few tables. `given` notes what was given.
+  // Gives the program waiting in `run` the next of its answers file: at
+  // first a line at a time (FILE_READ_LEAST bytes at most), then twice as
+  // much at each read while the reads before printed little, so that no
+  // read can make the program print more than a few tables. `given` notes
+  // what was given.
   function deliverFile(run, given, progress) {
     const file = run.file;
     if (file.loading) return;

@@ -483,7 +483,7 @@ describe("the answer field and the tables", () => {
     const { page } = await openpage();
     await page.click("#answer");
     assert.deepStrictEqual(await fieldstate(page), { value: "1987", selected: "1987" });
-    // What used to add to the suggestion: 45 after 31 sent 3145.
+    // Typing replaces the suggestion: 45 typed at the age sends 45, not 3145.
     const typed = ["1987", "45", "50000", "6000"];
     for (let i = 0; i < typed.length; i++) {
       await waitforquestion(page, PROMPTS[i][0]);
