@@ -24,9 +24,11 @@
 #     a static one has read-only relocations, a packaged one passes
 #     hardening-check (PIE, stack protector, RELRO and BIND_NOW), and
 #     planner.exe has address randomisation with high entropy
-#     and no-execute data (tools/release.sh itself refuses a static program
-#     or planner.exe whose own code has no stack protector, before it strips
-#     them of the symbols that show it);
+#     and no-execute data; on x86-64 each also probes its stack as it grows
+#     it by pages (stack clash protection) and has end-branches (CET)
+#     (tools/release.sh itself refuses a static program or planner.exe
+#     whose own code has no stack protector, or on x86-64 neither of those,
+#     before it strips them of the symbols that show it);
 #   - the page is the page the build makes, with its policy, from the npm
 #     packages as the lockfile pins them, not a work tree's.
 #
@@ -119,11 +121,14 @@ runner() {
   fi
 }
 
-# hardened WHAT PROGRAM KIND: checks the headers of PROGRAM, a program of
-# KIND (static-pie, static, packaged or windows), and adds a row to the
-# hardening table.
+# hardened WHAT PROGRAM KIND ARCH: checks the headers of PROGRAM, a program
+# of KIND (static-pie, static, packaged or windows) for ARCH, and adds a row
+# to the hardening table. On x86-64 its code shows two more: stack clash
+# protection (a page-by-page probe as a function takes a page or more of
+# stack) and CET (end-branches at function entries: Debian's own libraries
+# have a few dozen, a program built with -fcf-protection over a hundred).
 hardened() {
-  local what=$1 program=$2 kind=$3 found=() wanted=()
+  local what=$1 program=$2 kind=$3 arch=$4 found=() wanted=()
   case $kind in
     static-pie | static)
       readelf -hW "$program" | grep -q 'Type: *DYN' && found+=(PIE)
@@ -157,6 +162,16 @@ hardened() {
       done
       ;;
   esac
+  case $arch in
+    x86_64 | amd64)
+      wanted+=("stack clash" CET)
+      local code
+      code=$(objdump -d --no-show-raw-insn "$program")
+      # shellcheck disable=SC2016 # an instruction's operands, not the shell's
+      grep -Eq 'or[q]? +\$0x0,\(%rsp\)' <<<"$code" && found+=("stack clash")
+      [ "$(grep -c endbr64 <<<"$code")" -ge 100 ] && found+=(CET)
+      ;;
+  esac
   local property missing=()
   for property in "${wanted[@]}"; do
     [[ " ${found[*]} " == *" $property "* ]] || missing+=("$property")
@@ -182,9 +197,9 @@ while read -r platform arch how; do
     *) fail "$arch: not statically linked: $description" ;;
   esac
   if [ "$how" = static ]; then
-    hardened "$name-linux-$arch" "$program" static
+    hardened "$name-linux-$arch" "$program" static "$arch"
   else
-    hardened "$name-linux-$arch" "$program" static-pie
+    hardened "$name-linux-$arch" "$program" static-pie "$arch"
   fi
   if [ "$platform" = native ]; then
     root=$folder/root-$arch
@@ -210,7 +225,7 @@ while read -r platform arch _; do
   done
   grep -q $'\r$' "$unpacked/windows-$arch/$name/LICENSE.txt" ||
     fail "LICENSE.txt does not end its lines in CR LF"
-  hardened "$name-windows-$arch" "$unpacked/windows-$arch/$name/planner.exe" windows
+  hardened "$name-windows-$arch" "$unpacked/windows-$arch/$name/planner.exe" windows "$arch"
   # shellcheck disable=SC2046 # the runner's words
   transcript --crlf suggested_with_model env WINEDEBUG=-all $(runner "$platform") \
     "$unpacked/windows-$arch/$name/planner.exe"
@@ -309,7 +324,7 @@ debian_source
 debian_lintian
 while read -r platform arch _; do
   debian_package "$arch"
-  hardened "planner_${version}_$arch.deb" "$unpacked/deb-$arch/usr/bin/planner" packaged
+  hardened "planner_${version}_$arch.deb" "$unpacked/deb-$arch/usr/bin/planner" packaged "$arch"
   if [ "$platform" = native ]; then
     transcript suggested_with_model "$unpacked/deb-$arch/usr/bin/planner"
     debian_autopkgtest "$arch"
