@@ -10,7 +10,7 @@
 #   1. style: clang-format, shellcheck, prettier and eslint, black and flake8;
 #   2. g++ -O2, warnings as errors: unit tests, transcripts, the reference
 #      model, the differential test, hostile input, failing surroundings,
-#      install, packages, the terminal, start-up and instruction count;
+#      install, the terminal, start-up and instruction count;
 #   3. g++ -O0 with AddressSanitizer and UndefinedBehaviorSanitizer: the same
 #      but the start-up and instruction counts;
 #   4. clang++ -O2, warnings as errors: the same as 2, so that no number
