@@ -143,75 +143,49 @@ bool amounts_are_moderate(const Fields& state) {
 //   is at least 2^-118. The age, a single and a count of years, is zero or
 //   at least 2^-24.
 // Every other year is worked out on the plan's own fields.
+// The plan's single-precision fields that a year changes, each named once:
+// the quick year's members, and what it takes from the plan and gives back
+// to it, are made from this list, so that none is left out of one of them.
+// clang-format off
+#define PLANNER_QUICK_YEAR_FIELDS(FIELD) \
+  FIELD(annualsav) FIELD(interest3) FIELD(earnint) FIELD(amt) FIELD(oldamt) FIELD(lunch) \
+  FIELD(house) FIELD(car) FIELD(rent) FIELD(yearexp) FIELD(brokeat) FIELD(gsinc)
+// clang-format on
+
 struct QuickYear {
+#define PLANNER_TAKE(name) name(state.name),
   explicit QuickYear(const PlanState& state)
-      : annualsav(state.annualsav),
-        interest3(state.interest3),
-        earnint(state.earnint),
-        amt(state.amt),
-        oldamt(state.oldamt),
-        lunch(state.lunch),
-        house(state.house),
-        car(state.car),
-        rent(state.rent),
-        yearexp(state.yearexp),
-        brokeat(state.brokeat),
-        gsinc(state.gsinc),
-        interest(state.interest),
+      : PLANNER_QUICK_YEAR_FIELDS(PLANNER_TAKE) interest(state.interest),
         interest2(state.interest2),
         cadjust(state.cadjust),
         seed(state.seed) {}
+#undef PLANNER_TAKE
 
   // Takes the fields again from `state`, after a year worked out there.
   void load(const PlanState& state) {
-    annualsav = state.annualsav;
-    interest3 = state.interest3;
-    earnint = state.earnint;
-    amt = state.amt;
-    oldamt = state.oldamt;
-    lunch = state.lunch;
-    house = state.house;
-    car = state.car;
-    rent = state.rent;
-    yearexp = state.yearexp;
-    brokeat = state.brokeat;
-    gsinc = state.gsinc;
+#define PLANNER_LOAD(name) name = state.name;
+    PLANNER_QUICK_YEAR_FIELDS(PLANNER_LOAD)
+#undef PLANNER_LOAD
     seed = state.seed;
   }
 
   void store(PlanState& state) const {
-    annualsav.store(state.annualsav);
-    interest3.store(state.interest3);
-    earnint.store(state.earnint);
-    amt.store(state.amt);
-    oldamt.store(state.oldamt);
-    lunch.store(state.lunch);
-    house.store(state.house);
-    car.store(state.car);
-    rent.store(state.rent);
-    yearexp.store(state.yearexp);
-    brokeat.store(state.brokeat);
-    gsinc.store(state.gsinc);
+#define PLANNER_STORE(name) name.store(state.name);
+    PLANNER_QUICK_YEAR_FIELDS(PLANNER_STORE)
+#undef PLANNER_STORE
     state.seed = seed;
   }
 
-  QuickSingle annualsav;
-  QuickSingle interest3;
-  QuickSingle earnint;
-  QuickSingle amt;
-  QuickSingle oldamt;
-  QuickSingle lunch;
-  QuickSingle house;
-  QuickSingle car;
-  QuickSingle rent;
-  QuickSingle yearexp;
-  QuickSingle brokeat;
-  QuickSingle gsinc;
+#define PLANNER_MEMBER(name) QuickSingle name;
+  PLANNER_QUICK_YEAR_FIELDS(PLANNER_MEMBER)
+#undef PLANNER_MEMBER
   const double interest;
   const double interest2;
   const double cadjust;
   std::uint32_t seed;
 };
+
+#undef PLANNER_QUICK_YEAR_FIELDS
 
 // The values of a table row, in the order its format prints them.
 struct Row {
