@@ -288,29 +288,11 @@ char* write_in_block(char* out, double value, int width, int precision) {
 
 namespace detail {
 
-FourDigitTexts::FourDigitTexts() noexcept {
-  std::uint32_t number = 0;
-  for (std::uint32_t thousands = 0; thousands < 10; ++thousands) {
-    for (std::uint32_t hundreds = 0; hundreds < 10; ++hundreds) {
-      for (std::uint32_t tens = 0; tens < 10; ++tens) {
-        for (std::uint32_t units = 0; units < 10; ++units) {
-          // The leading zeros are blanks; the units digit is always there.
-          const std::uint32_t digits[] = {thousands, hundreds, tens, units};
-          std::uint32_t text = 0;
-          bool leading = true;
-          for (int i = 0; i < 4; ++i) {
-            leading = leading && digits[i] == 0 && i < 3;
-            const std::uint32_t c = leading ? ' ' : '0' + digits[i];
-            text |= c << (8 * i);
-          }
-          texts_[number++] = text;
-        }
-      }
-    }
-  }
-}
-
+#if defined(__EMSCRIPTEN__)
 const FourDigitTexts kFourDigitTexts;
+#else
+constexpr FourDigitTexts kFourDigitTexts;
+#endif
 
 char* write_other_field(char* out, double value, int width, int precision) noexcept {
   // A value whose text fits a word is written from its quick text at the

@@ -55,20 +55,47 @@ struct FormatPiece {
 
 // The text of every whole number below 10000, right-aligned in four
 // characters with blanks before it ("  42"), each as a word whose lowest
-// byte is its first character. It is filled while the program starts: as a
-// constant its 40 KB would be most of the page's wasm. No format is printed
-// before main.
+// byte is its first character. It is made as the program is compiled, a
+// constant that costs nothing at start-up; in wasm it is filled while the
+// program starts instead, since as a constant its 40 KB would be most of
+// the page's wasm. No format is printed before main.
+#if defined(__EMSCRIPTEN__)
+#define PLANNER_FOUR_DIGITS_CONSTEXPR
+#else
+#define PLANNER_FOUR_DIGITS_CONSTEXPR constexpr
+#endif
 class FourDigitTexts {
  public:
   static constexpr std::uint32_t kSize = 10000;
 
-  FourDigitTexts() noexcept;
+  PLANNER_FOUR_DIGITS_CONSTEXPR FourDigitTexts() noexcept {
+    std::uint32_t number = 0;
+    for (std::uint32_t thousands = 0; thousands < 10; ++thousands) {
+      for (std::uint32_t hundreds = 0; hundreds < 10; ++hundreds) {
+        for (std::uint32_t tens = 0; tens < 10; ++tens) {
+          for (std::uint32_t units = 0; units < 10; ++units) {
+            // The leading zeros are blanks; the units digit is always there.
+            const std::uint32_t digits[] = {thousands, hundreds, tens, units};
+            std::uint32_t text = 0;
+            bool leading = true;
+            for (int i = 0; i < 4; ++i) {
+              leading = leading && digits[i] == 0 && i < 3;
+              const std::uint32_t c = leading ? ' ' : '0' + digits[i];
+              text |= c << (8 * i);
+            }
+            texts_[number++] = text;
+          }
+        }
+      }
+    }
+  }
 
   std::uint32_t operator[](std::uint32_t number) const { return texts_[number]; }
 
  private:
-  std::uint32_t texts_[kSize];
+  std::uint32_t texts_[kSize] = {};
 };
+#undef PLANNER_FOUR_DIGITS_CONSTEXPR
 
 extern const FourDigitTexts kFourDigitTexts;
 
