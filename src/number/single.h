@@ -72,6 +72,28 @@ class Single {
   float value_ = 0.0f;
 };
 
+// `value` with only the 24 leading bits of its significand, the rest zero:
+// the narrowing toward zero to a normal single, or zero, that QuickSingle
+// makes.
+inline double keep_single_bits(double value) {
+  constexpr std::uint64_t kKept = ~((std::uint64_t{1} << 29) - 1);  // 52 - 23 bits dropped
+#if defined(__SSE2__)
+  // One AND in the vector register that holds the double, with no trip
+  // through an integer register and back, nor a clearing of the register's
+  // other half, which no one reads.
+  double kept = 0;
+  std::memcpy(&kept, &kKept, sizeof kept);
+  __asm__("andpd %1, %0" : "+x"(value) : "x"(kept));
+  return value;
+#else
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  bits &= kKept;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+#endif
+}
+
 // A field of the plan held as the double its single widens to, for a stretch
 // of arithmetic done the quick way: every store narrows toward zero by
 // keeping the 24 leading bits of the value's significand. That is the
@@ -84,11 +106,7 @@ class QuickSingle {
   explicit QuickSingle(const Single& field) : value_(field) {}
 
   QuickSingle& operator=(double value) {
-    constexpr std::uint64_t kKept = ~((std::uint64_t{1} << 29) - 1);  // 52 - 23 bits dropped
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    bits &= kKept;
-    std::memcpy(&value_, &bits, sizeof value_);
+    value_ = keep_single_bits(value);
     return *this;
   }
   // this = this × factor, the product taken in double and then stored.
