@@ -35,14 +35,70 @@ class Characters {
     return peek();
   }
 
+  Input& input() { return in_; }
+
  private:
   Input& in_;
   Console* console_;
 };
 
+// An answer as most are typed: blanks, then digits with at most one point
+// and few enough of them for the quick conversion, then a blank, all of it
+// at hand. Reads it straight from the bytes at hand into `value` and
+// returns true; false, taking nothing, for anything else, which scan then
+// reads character by character. Either way the value is the same.
+bool scan_plain(Input& in, double* value) {
+  const std::string_view bytes = in.bytes_at_hand();
+  std::size_t at = 0;
+  while (at < bytes.size() && is_white(static_cast<unsigned char>(bytes[at]))) {
+    ++at;
+  }
+  const std::size_t begin = at;
+  std::uint64_t significand = 0;
+  int digits = 0;     // significant digits: from the first that is not zero
+  int decimals = -1;  // digits after the point, once there is one
+  for (; at < bytes.size() && at - begin < kMaxAnswerLength; ++at) {
+    const char c = bytes[at];
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+    if (digit <= 9) {
+      if (digits > 0 || digit != 0) {
+        significand = significand * 10 + digit;
+        ++digits;
+      }
+      decimals += decimals >= 0 ? 1 : 0;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  const std::size_t length = at - begin;
+  const bool ended = at < bytes.size() && length < kMaxAnswerLength &&
+                     is_white(static_cast<unsigned char>(bytes[at]));
+  const bool has_digit = length > (decimals >= 0 ? 1u : 0u);
+  if (!ended || !has_digit || digits > detail::kMaxQuickDigits ||
+      decimals > detail::kMaxQuickDecimals) {
+    return false;
+  }
+  // As decimal_to_single's quick conversion: the significand over a power
+  // of ten, exact in double, then narrowed.
+  double number = static_cast<double>(significand);
+  if (decimals > 0) {
+    number /= detail::kPowersOfTen[decimals];
+  }
+  *value = narrow(number);
+  in.take(at);
+  return true;
+}
+
 // Reads one answer from `in`; kNoting, also notes its characters in `text`.
 template <bool kNoting>
 Answer scan(Characters& in, double* value, AnswerText* text) {
+  if constexpr (!kNoting) {
+    if (scan_plain(in.input(), value)) {
+      return Answer::kNumber;
+    }
+  }
   int c = in.peek();
   while (c != Input::kEnd && is_white(c)) {
     c = in.next();

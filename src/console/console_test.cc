@@ -127,6 +127,81 @@ INSTANTIATE_TEST_SUITE_P(Grammar, ReaderTest, testing::ValuesIn(kReaderCases),
                            return std::string(info.param.name);
                          });
 
+// Input given a few bytes at a time, as a terminal or a pipe may give it.
+class PiecesInput : public Input {
+ public:
+  PiecesInput(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
+
+ protected:
+  bool fill() override {
+    if (at_ >= text_.size()) {
+      return false;
+    }
+    const std::size_t size = std::min(piece_, text_.size() - at_);
+    hold(text_.data() + at_, text_.data() + at_ + size);
+    at_ += size;
+    return true;
+  }
+
+ private:
+  std::string text_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
+
+// Every answer of `input`, given `piece` bytes at a time, and the values'
+// bits; noting, as the page's host reads them, else as every other does.
+std::vector<Read> read_in_pieces(const std::string& input, std::size_t piece, bool noting) {
+  PiecesInput in(input, piece);
+  StringOutput out;
+  Console console(in, out);
+  std::vector<Read> reads;
+  for (int i = 0; i < 100; ++i) {
+    Read read{Answer::kEnd, 0};
+    AnswerText text;
+    read.answer = noting ? console.read(&read.value, &text) : console.read(&read.value);
+    reads.push_back(read);
+    if (read.answer == Answer::kEnd) {
+      break;
+    }
+  }
+  return reads;
+}
+
+// The plain answers most people type are read straight from the bytes at
+// hand; everything else character by character, as the noting read always
+// is. Both ways give the same values, wherever the input's pieces end.
+TEST(ReaderTest, PlainAnswersReadStraightAsCharacterByCharacter) {
+  std::vector<std::string> inputs = {
+      "1987 31 14000 3800 12 6 3.25 90 750 10\n",
+      "0 00 0.0 .0 0. 007 1.000000 1.0000000 .5 5.\n",
+      "123456789012345 1234567890123456 0.000001 0.0000001 99999999.999999\n",
+      "000000000000000000000000000000001 1.2.3 4e2 5- -6 +7 8x\n",
+      "\t12\r\n\v13\f14\n",
+  };
+  // And random ones, of what answers are made of.
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 300; ++n) {
+    std::string input;
+    const int length = 1 + static_cast<int>(seed % 40);
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      input += "0123456789000.. \n-e"[(seed >> 16) % 20];
+    }
+    inputs.push_back(input);
+  }
+  for (const std::string& input : inputs) {
+    const std::vector<Read> expected = read_in_pieces(input, input.size() + 1, true);
+    for (const std::size_t piece :
+         {input.size() + 1, std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+      EXPECT_EQ(read_in_pieces(input, piece, false), expected)
+          << testing::PrintToString(input) << " in pieces of " << piece;
+      EXPECT_EQ(read_in_pieces(input, piece, true), expected)
+          << testing::PrintToString(input) << " in pieces of " << piece;
+    }
+  }
+}
+
 TEST(ReaderTest, LeavesTheStoppingCharacterUnread) {
   StringInput in("12abc");
   double value = 0;

@@ -37,6 +37,9 @@ class Input {
   // Takes the byte that peek has returned.
   void take() { ++next_; }
 
+  // Takes `count` bytes at hand, at most at_hand().
+  void take(std::size_t count) { next_ += count; }
+
  protected:
   // Reads more of the input, waiting for it if need be, and hands it over
   // with hold; returns false, holding nothing, at the end of the input.
