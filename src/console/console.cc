@@ -9,8 +9,10 @@ namespace planner {
 
 namespace {
 
+// A blank: a space, or one of \t \n \v \f \r, which follow each other.
 bool is_white(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  static_assert('\n' == '\t' + 1 && '\v' == '\t' + 2 && '\f' == '\t' + 3 && '\r' == '\t' + 4);
+  return c == ' ' || static_cast<unsigned>(c - '\t') <= '\r' - '\t';
 }
 
 // The characters of the answers in an input stream. Before it waits for
@@ -49,34 +51,39 @@ class Characters {
 // reads character by character. Either way the value is the same.
 bool scan_plain(Input& in, double* value) {
   const std::string_view bytes = in.bytes_at_hand();
-  std::size_t at = 0;
-  while (at < bytes.size() && is_white(static_cast<unsigned char>(bytes[at]))) {
+  const char* const first = bytes.data();
+  const char* const last = first + bytes.size();
+  const char* at = first;
+  while (at != last && is_white(static_cast<unsigned char>(*at))) {
     ++at;
   }
-  const std::size_t begin = at;
+  const char* const begin = at;
+  // The digits and the point, no further than the scanner would take them.
+  const char* const limit =
+      static_cast<std::size_t>(last - at) > kMaxAnswerLength ? at + kMaxAnswerLength : last;
+  const auto digit = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+  };
   std::uint64_t significand = 0;
-  int digits = 0;     // significant digits: from the first that is not zero
-  int decimals = -1;  // digits after the point, once there is one
-  for (; at < bytes.size() && at - begin < kMaxAnswerLength; ++at) {
-    const char c = bytes[at];
-    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
-    if (digit <= 9) {
-      if (digits > 0 || digit != 0) {
-        significand = significand * 10 + digit;
-        ++digits;
-      }
-      decimals += decimals >= 0 ? 1 : 0;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
+  while (at != limit && digit(*at) <= 9) {
+    significand = significand * 10 + digit(*at++);
   }
-  const std::size_t length = at - begin;
-  const bool ended = at < bytes.size() && length < kMaxAnswerLength &&
-                     is_white(static_cast<unsigned char>(bytes[at]));
-  const bool has_digit = length > (decimals >= 0 ? 1u : 0u);
-  if (!ended || !has_digit || digits > detail::kMaxQuickDigits ||
+  const char* const point = at;
+  int decimals = 0;
+  if (at != limit && *at == '.') {
+    ++at;
+    while (at != limit && digit(*at) <= 9) {
+      significand = significand * 10 + digit(*at++);
+    }
+    decimals = static_cast<int>(at - point - 1);
+  }
+  const auto length = static_cast<std::size_t>(at - begin);
+  const auto digits = length - (at != point ? 1 : 0);  // leading zeros too
+  // Ended by a blank the scanner stops at; at most 19 digits, so that the
+  // significand is exact, and below 10^15, so that the quick conversion
+  // takes it (it counts the digits from the first that is not zero).
+  if (at == limit || length == kMaxAnswerLength || !is_white(static_cast<unsigned char>(*at)) ||
+      digits == 0 || digits > 19 || significand >= 1000000000000000 ||
       decimals > detail::kMaxQuickDecimals) {
     return false;
   }
@@ -87,7 +94,7 @@ bool scan_plain(Input& in, double* value) {
     number /= detail::kPowersOfTen[decimals];
   }
   *value = narrow(number);
-  in.take(at);
+  in.take(static_cast<std::size_t>(at - first));
   return true;
 }
 
