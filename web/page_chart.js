@@ -8,7 +8,7 @@
 
   const { $, money } = planner.dom;
   const core = planner.core;
-  const { YEAR, AGE, SAVINGS } = planner.tables;
+  const { YEAR, AGE, SAVINGS } = core.COLUMN;
 
   const CHART_TABLES = 5; // the latest table and up to four earlier ones
 

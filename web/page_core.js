@@ -395,11 +395,16 @@
 
   // ---- Tables ------------------------------------------------------------------
 
+  // The columns of a row by their place, as the program reports them, and
+  // after its twelve values the year's inflation factor.
+  const COLUMN = { YEAR: 0, AGE: 1, SAVINGS: 2, YEARLY_SAVINGS: 5, INFLATION: 12 };
+  const COLUMNS = 13; // values of a row as reported
+
   // The one-line caption of `table`: its number, its first year and age, its
   // starting amount, interest and inflation, as the program printed them.
   function captionOf(table) {
     const first = table.first
-      ? "from " + table.first.texts[0] + ", age " + table.first.texts[1]
+      ? "from " + table.first.texts[COLUMN.YEAR] + ", age " + table.first.texts[COLUMN.AGE]
       : "no rows";
     const summary = table.summary;
     return (
@@ -455,6 +460,8 @@
 
   return {
     LINE_MAX,
+    COLUMN,
+    COLUMNS,
     InputFilter,
     printable,
     singleText,

@@ -18,13 +18,8 @@
   const NOTICES_KEPT = 50; // notices of one cycle kept with its table
   const SUMMARIES_KEPT = 200; // tables the chart's summary speaks of
 
-  // The columns of a row by their place (as the program reports them).
-  const YEAR = 0;
-  const AGE = 1;
-  const SAVINGS = 2;
-  const YEARLY_SAVINGS = 5;
-  const INFLATION = 12; // after the twelve values, the year's factor
-  const COLUMNS = 13; // values of a row as reported
+  const { YEAR, AGE, SAVINGS, YEARLY_SAVINGS, INFLATION } = core.COLUMN;
+  const { COLUMNS } = core;
 
   // A new table of `run`, begun by the program's summary: its number, the
   // answers and questions of its cycle, and the summary.
@@ -408,9 +403,6 @@
   };
 
   planner.tables = {
-    YEAR,
-    AGE,
-    SAVINGS,
     CSV_KEPT,
     newTables,
     begin,
