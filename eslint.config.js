@@ -24,8 +24,8 @@ module.exports = [
     },
   },
   {
-    // Programs for node: the page's builder, the tests and this file.
-    files: ["eslint.config.js", "web/build_page.js", "tests/**/*.js"],
+    // Programs for node: the tests and this file.
+    files: ["eslint.config.js", "tests/**/*.js"],
     languageOptions: { globals: globals.node },
   },
   {
@@ -35,23 +35,18 @@ module.exports = [
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
-    // The page's glue runs in the browser beside what it inlines.
-    files: ["web/page*.js"],
-    ignores: ["web/page_core.js"],
-    languageOptions: {
-      globals: {
-        ...globals.browser,
-        Terminal: "readonly",
-        openpty: "readonly",
-        uPlot: "readonly",
-        createPlanner: "readonly",
-      },
-    },
+    // The page's builder and its bundler: modules for node.
+    files: ["web/build_page.js", "web/bundle.js"],
+    languageOptions: { sourceType: "module", globals: globals.node },
   },
   {
-    // What the page and node share: loaded by either, it looks for module.
-    files: ["web/page_core.js"],
-    languageOptions: { globals: { module: "readonly" } },
+    // The page's modules, bundled into its one script (web/bundle.js), with
+    // the libraries the page runs as scripts of their own beside them.
+    files: ["web/page*.js"],
+    languageOptions: {
+      sourceType: "module",
+      globals: { ...globals.browser, Terminal: "readonly", uPlot: "readonly" },
+    },
   },
   {
     // Emscripten puts it in front of the program for node: node's globals

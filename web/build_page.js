@@ -1,64 +1,54 @@
 // Builds the page: web/page.html with every style and script and the
 // program's wasm inlined, and a Content-Security-Policy that lets the page run
 // exactly those scripts and connect nowhere. The output depends on its inputs
-// alone.
+// alone, byte for byte.
 //
-//   node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION
+//   node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION [DEPFILE]
 //
 // PAGE_CONSTANTS_JS is the program for node that prints what the page takes
-// from the program (web/page_constants.cc).
-"use strict";
-const { execFileSync } = require("child_process");
-const crypto = require("crypto");
-const fs = require("fs");
-const path = require("path");
+// from the program (web/page_constants.cc). DEPFILE, if given, is written
+// as make writes dependencies: OUTPUT and every file the page was made of,
+// for the build to make it anew when one of them changes.
+import { execFileSync } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { bundle } from "./bundle.js";
 
-const [output, program, constantsProgram, version] = process.argv.slice(2);
+const [output, program, constantsProgram, version, depfile] = process.argv.slice(2);
 if (!output || !program || !constantsProgram || !version) {
-  console.error("usage: node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION");
+  console.error(
+    "usage: node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION [DEPFILE]",
+  );
   process.exit(2);
 }
 const constants = JSON.parse(
   execFileSync(process.execPath, [constantsProgram], { encoding: "utf8" }),
 );
-const here = __dirname;
+const here = path.dirname(fileURLToPath(import.meta.url));
 const modules = path.join(here, "node_modules");
-const read = (file) => fs.readFileSync(file, "utf8");
+const files = new Set([fileURLToPath(import.meta.url), path.join(here, "bundle.js")]);
+const readBytes = (file) => {
+  files.add(path.resolve(file));
+  return fs.readFileSync(file);
+};
+const read = (file) => readBytes(file).toString("utf8");
+// What it is built with: the npm packages as package-lock.json pins them.
+files.add(path.join(here, "package-lock.json"));
 
 const styles = [
   path.join(modules, "@xterm/xterm/css/xterm.css"),
   path.join(modules, "uplot/dist/uPlot.min.css"),
   path.join(here, "page.css"),
 ];
-// The scripts, in the order they run, after the program's wasm, which the
-// first of them starts compiling (and which makes window.planner, where the
-// others meet). The libraries of the terminal and
-// of the chart are held as text, and page.js runs each when it first needs
-// it: the terminal's once the program has started and written its opening
-// lines, so that the browser reads it during the pause that follows them,
-// and the chart's when the first chart is drawn.
-const scripts = [
-  path.join(here, "page_wasm.js"),
-  path.join(modules, "xterm-pty/index.js"),
-  program,
-].concat(
-  // The page's own parts, each on its concern, the session last.
-  [
-    "page_core.js",
-    "page_dom.js",
-    "page_terminal.js",
-    "page_log.js",
-    "page_field.js",
-    "page_tables.js",
-    "page_chart.js",
-    "page_files.js",
-    "page_output.js",
-    "page_views.js",
-    "page_choices.js",
-    "page_host.js",
-    "page.js",
-  ].map((name) => path.join(here, name)),
-);
+// The page's own modules, from page.js along its imports, with the
+// program's glue and constants (bundle.js), as one script. The libraries of
+// the terminal and of the chart are held as text, and page.js runs each
+// when it first needs it: the terminal's once the program has started and
+// written its opening lines, so that the browser reads it during the pause
+// that follows them, and the chart's when the first chart is drawn.
+const entry = path.join(here, "page.js");
 const later = {
   xterm: path.join(modules, "@xterm/xterm/lib/xterm.js"),
   uplot: path.join(modules, "uplot/dist/uPlot.iife.min.js"),
@@ -70,41 +60,39 @@ function inlinable(file, text, element) {
   if (text.toLowerCase().includes(closing) || text.includes("<!--")) {
     throw new Error(file + " holds " + closing + " or <!--: it cannot be inlined");
   }
-  // Source map comments would point at files the page does not have.
-  return text.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, "\n");
+  return text;
 }
+// Source map comments would point at files the page does not have.
+const unmapped = (text) => text.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, "\n");
 
 const digest = (text) =>
   "'sha256-" + crypto.createHash("sha256").update(text).digest("base64") + "'";
-const scripttexts = scripts.map((file) => inlinable(file, read(file), "script"));
-// What the page takes from the program, after the script that starts the
-// wasm's compiling.
-scripttexts.splice(
-  1,
-  0,
-  inlinable(
-    constantsProgram,
-    "window.planner.constants = " + JSON.stringify(constants) + ";",
-    "script",
-  ),
-);
+
+const bundled = await bundle({ entry, glue: program, constants });
+for (const file of bundled.files) files.add(file);
+const scripttext = inlinable(entry, bundled.code, "script");
 const latertexts = Object.entries(later).map(([id, file]) => [
   id,
-  inlinable(file, read(file), "script"),
+  inlinable(file, unmapped(read(file)), "script"),
 ]);
 const styletext = styles.map((file) => inlinable(file, read(file), "style")).join("\n");
 
-// The program's wasm, as data that no browser runs; page.js hands it over.
-const wasm = fs.readFileSync(program.replace(/\.js$/, ".wasm"));
-const wasmdata =
+// The program's wasm, as data that no browser runs, in base64, and the
+// libraries as text: page_held.js hands them over.
+const helddata = [
   '<script type="application/octet-stream" id="planner-wasm">' +
-  wasm.toString("base64") +
-  "</script>";
+    readBytes(program.replace(/\.js$/, ".wasm")).toString("base64") +
+    "</script>",
+].concat(
+  latertexts.map(([id, text]) => '<script type="text/plain" id="' + id + '">' + text + "</script>"),
+);
 
+// The scripts that run: the bundle, and each library as page_held.js runs
+// it.
 const csp = [
   "default-src 'none'",
   "script-src " +
-    scripttexts
+    [scripttext]
       .concat(latertexts.map(([, text]) => text))
       .map(digest)
       .join(" ") +
@@ -145,14 +133,13 @@ const page = read(path.join(here, "page.html"))
   .replace(/@VERSION@/g, () => version)
   .replace(/@MODEL_FILE@/g, () => constants.modelFileName)
   .replace("@STYLES@", () => "<style>\n" + styletext + "\n</style>")
-  .replace("@SCRIPTS@", () =>
-    [wasmdata]
-      .concat(
-        scripttexts.map((text) => "<script>" + text + "</script>"),
-        latertexts.map(
-          ([id, text]) => '<script type="text/plain" id="' + id + '">' + text + "</script>",
-        ),
-      )
-      .join("\n"),
-  );
+  .replace("@SCRIPTS@", () => helddata.concat("<script>" + scripttext + "</script>").join("\n"));
 fs.writeFileSync(output, page);
+
+if (depfile) {
+  const escaped = (file) => file.replace(/[ #]/g, "\\$&").replace(/\$/g, "$$$$");
+  fs.writeFileSync(
+    depfile,
+    escaped(output) + ": " + [...files].sort().map(escaped).join(" \\\n  ") + "\n",
+  );
+}

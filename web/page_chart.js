@@ -3,258 +3,260 @@
 // from; and below it, in words, each table's savings at its last age, which
 // is also the chart's description for a screen reader, each table's name a
 // link to it.
-(function (planner) {
-  "use strict";
 
-  const { $, money } = planner.dom;
-  const core = planner.core;
-  const { YEAR, AGE, SAVINGS } = core.COLUMN;
+import * as core from "./page_core.js";
+import { $, money } from "./page_dom.js";
+import { runLibrary } from "./page_held.js";
 
-  const CHART_TABLES = 5; // the latest table and up to four earlier ones
+const { YEAR, AGE, SAVINGS } = core.COLUMN;
 
-  const chart = { plot: null, dirty: false };
+const CHART_TABLES = 5; // the latest table and up to four earlier ones
 
-  // The summary in words of a table (page_tables.js keeps what it needs):
-  // its savings at its last age as printed, in its starting year's dollars
-  // when `real`, and, when the program's verdict is that the money ran out
-  // in retirement, the age it names and that row's year.
-  function summaryOf(table, real) {
+const chart = { plot: null, dirty: false };
+
+// The chart drawn, if any (for the page's tests), and whether it is to be
+// drawn anew once it is shown.
+export const plot = () => chart.plot;
+export const dirty = () => chart.dirty;
+
+// The summary in words of a table (page_tables.js keeps what it needs):
+// its savings at its last age as printed, in its starting year's dollars
+// when `real`, and, when the program's verdict is that the money ran out
+// in retirement, the age it names and that row's year.
+export function summaryOf(table, real) {
+  const name = "Table " + table.number;
+  const last = table.last;
+  if (!last) return name + ": no rows.";
+  const year = table.year;
+  let text = name + ": savings at age " + last.texts[AGE] + ": " + last.texts[SAVINGS];
+  if (real) {
+    text +=
+      "; in " +
+      year +
+      " dollars " +
+      money(last.real) +
+      ", what they would buy at " +
+      year +
+      " prices";
+  }
+  text += ".";
+  if (table.broke) text += " " + brokeWords(table.broke) + ".";
+  return text;
+}
+
+// The program's verdict that the money ran out, in words: its age, and
+// that row's year where there is one.
+const ageAndYear = (row) => row.texts[AGE] + (row.texts[YEAR] ? ", in " + row.texts[YEAR] : "");
+const brokeWords = (row) => "The money runs out in retirement, at age " + ageAndYear(row);
+
+// The summaries of `tables`, written anew; `all` tables were made.
+export function summarize(tables, all, real) {
+  const summary = $("chart-summary");
+  summary.textContent = "";
+  // Each begins with its table's name, a link to the table in Tables.
+  for (const table of tables) {
+    const line = document.createElement("p");
     const name = "Table " + table.number;
-    const last = table.last;
-    if (!last) return name + ": no rows.";
-    const year = table.year;
-    let text = name + ": savings at age " + last.texts[AGE] + ": " + last.texts[SAVINGS];
-    if (real) {
-      text +=
-        "; in " +
-        year +
-        " dollars " +
-        money(last.real) +
-        ", what they would buy at " +
-        year +
-        " prices";
-    }
-    text += ".";
-    if (table.broke) text += " " + brokeWords(table.broke) + ".";
-    return text;
-  }
-
-  // The program's verdict that the money ran out, in words: its age, and
-  // that row's year where there is one.
-  const ageAndYear = (row) => row.texts[AGE] + (row.texts[YEAR] ? ", in " + row.texts[YEAR] : "");
-  const brokeWords = (row) => "The money runs out in retirement, at age " + ageAndYear(row);
-
-  // The summaries of `tables`, written anew; `all` tables were made.
-  function summarize(tables, all, real) {
-    const summary = $("chart-summary");
-    summary.textContent = "";
-    // Each begins with its table's name, a link to the table in Tables.
-    for (const table of tables) {
-      const line = document.createElement("p");
-      const name = "Table " + table.number;
-      const link = Object.assign(document.createElement("a"), {
-        href: "#table-" + table.number + "-title",
-        textContent: name,
-      });
-      line.append(link, summaryOf(table, real).slice(name.length));
-      summary.appendChild(line);
-    }
-    const dropped = $("summary-dropped");
-    dropped.hidden = all <= tables.length;
-    dropped.textContent = "The latest " + tables.length + " tables:";
-  }
-
-  // The chart's colours: the page's own, or the system's in forced colours.
-  function colours() {
-    if (matchMedia("(forced-colors: active)").matches) {
-      const system = (name) => {
-        const probe = document.createElement("span");
-        probe.style.color = name;
-        document.body.appendChild(probe);
-        const colour = getComputedStyle(probe).color;
-        probe.remove();
-        return colour;
-      };
-      const text = system("CanvasText");
-      return {
-        latest: system("Highlight"),
-        earlier: [text, text, text, text],
-        axis: text,
-        grid: null, // no grid: only the system's few colours, for what matters
-        mark: text,
-        broke: system("LinkText"),
-      };
-    }
-    const style = getComputedStyle(document.documentElement);
-    const colour = (name) => style.getPropertyValue(name).trim();
-    return {
-      latest: colour("--chart-latest"),
-      earlier: ["--chart-1", "--chart-2", "--chart-3", "--chart-4"].map(colour),
-      axis: colour("--chart-axis"),
-      grid: colour("--chart-grid"),
-      mark: colour("--chart-mark"),
-      broke: colour("--chart-broke"),
-    };
-  }
-
-  // uPlot takes its number format from navigator.language as it loads. A
-  // browser on a bare system may report "C" there (WebKitGTK under
-  // LANG=C.UTF-8), which is no language tag: Intl refuses it and uPlot would
-  // not load. It then loads with the page's own en-US.
-  function loadChart() {
-    if (typeof uPlot !== "undefined") return;
-    let tagged = true;
-    try {
-      Intl.getCanonicalLocales(navigator.language);
-    } catch (ignored) {
-      tagged = false;
-    }
-    if (!tagged) {
-      Object.defineProperty(navigator, "language", { value: "en-US", configurable: true });
-    }
-    try {
-      planner.dom.loadLibrary("uplot");
-    } finally {
-      if (!tagged) delete navigator.language;
-    }
-  }
-
-  // A table can be drawn by age when its ages, as printed, go up.
-  const drawable = (table) => table.points !== null && table.points.age.length > 0;
-
-  // Draws the latest tables of `recent`, at `width` if given; `real` draws
-  // each in its starting year's dollars.
-  function draw(recent, real, width) {
-    const area = $("chart");
-    const tables = recent.slice(-CHART_TABLES).filter(drawable);
-    // Only a chart needs its area's width: saying there is none lays nothing
-    // out, so that a new run starts without waiting for the page's layout.
-    if (tables.length > 0 && !width && (area.clientWidth === 0 || $("panel-chart").hidden)) {
-      chart.dirty = true;
-      return;
-    }
-    chart.dirty = false;
-    if (chart.plot) {
-      chart.plot.destroy();
-      chart.plot = null;
-    }
-    area.textContent = "";
-    const message = (text) => {
-      const p = document.createElement("p");
-      p.className = "empty";
-      p.textContent = text;
-      area.appendChild(p);
-    };
-    if (tables.length === 0) {
-      message(
-        recent.length > 0
-          ? "The latest tables cannot be drawn by age: their ages, as printed, do not go up."
-          : "The chart appears after the first table.",
-      );
-      return;
-    }
-    const ages = [...new Set(tables.flatMap((t) => t.points.age))].sort((a, b) => a - b);
-    const columns = tables.map((table) => {
-      const values = real ? table.points.real : table.points.savings;
-      const byAge = new Map(table.points.age.map((age, i) => [age, values[i]]));
-      return ages.map((age) => (byAge.has(age) ? byAge.get(age) : null));
+    const link = Object.assign(document.createElement("a"), {
+      href: "#table-" + table.number + "-title",
+      textContent: name,
     });
-    const names = core.namesOf(tables);
-    const palette = colours();
-    const latest = tables.length - 1;
-    const series = [{ label: "age" }].concat(
-      tables.map((table, i) => ({
-        label: names[i],
-        stroke: i === latest ? palette.latest : palette.earlier[i % palette.earlier.length],
-        width: i === latest ? 3 : 2,
-        dash: i === latest ? undefined : [8, 4],
-        points: { show: false },
-      })),
-    );
-    const marks = (u) => {
-      const ctx = u.ctx;
-      const ratio = devicePixelRatio;
-      const top = u.bbox.top;
-      const bottom = u.bbox.top + u.bbox.height;
-      ctx.save();
-      ctx.font = `${12 * ratio}px system-ui, sans-serif`;
-      const stop = tables[latest].stop;
-      if (stop) {
-        const x = u.valToPos(stop.values[AGE] - 0.5, "x", true);
-        ctx.strokeStyle = palette.mark;
-        ctx.lineWidth = ratio;
-        ctx.setLineDash([5 * ratio, 4 * ratio]);
-        ctx.beginPath();
-        ctx.moveTo(x, top);
-        ctx.lineTo(x, bottom);
-        ctx.stroke();
-        ctx.setLineDash([]);
-        ctx.fillStyle = palette.axis;
-        ctx.fillText("savings stop at " + stop.texts[AGE], x + 4 * ratio, top + 14 * ratio);
-      }
-      tables.forEach((table, i) => {
-        const broke = table.broke;
-        if (!broke) return;
-        const at = table.points.age.indexOf(broke.values[AGE]);
-        const value = at < 0 ? null : (real ? table.points.real : table.points.savings)[at];
-        if (value === null || value === undefined) return;
-        const bx = u.valToPos(broke.values[AGE], "x", true);
-        const by = u.valToPos(value, "y", true);
-        ctx.fillStyle = palette.broke;
-        ctx.beginPath();
-        ctx.arc(bx, by, (i === latest ? 5 : 4) * ratio, 0, 2 * Math.PI);
-        ctx.fill();
-        if (i === latest) {
-          ctx.fillStyle = palette.axis;
-          ctx.fillText("money runs out at " + ageAndYear(broke), bx + 8 * ratio, by - 8 * ratio);
-        }
-      });
-      ctx.restore();
-    };
-    const compact = (value) => {
-      const size = Math.abs(value);
-      if (size >= 1e6) return (value / 1e6).toFixed(size >= 1e7 ? 0 : 1) + "M";
-      if (size >= 1e3) return (value / 1e3).toFixed(0) + "k";
-      return String(value);
-    };
-    const w = width || Math.max(200, area.clientWidth);
-    const axis = {
-      stroke: palette.axis,
-      grid: palette.grid ? { stroke: palette.grid } : { show: false },
-      ticks: { stroke: palette.grid || palette.axis },
-    };
-    loadChart();
-    if (typeof uPlot === "undefined") {
-      message("The chart cannot be drawn: its library would not run in this browser.");
-      return;
-    }
-    chart.plot = new uPlot(
-      {
-        width: w,
-        height: Math.round(Math.min(340, Math.max(220, w * 0.6))),
-        scales: { x: { time: false } },
-        axes: [
-          { ...axis, label: "age" },
-          {
-            ...axis,
-            label: real
-              ? "total savings, in the dollars of each table's starting year"
-              : "total savings",
-            size: 64,
-            values: (u, ticks) => ticks.map(compact),
-          },
-        ],
-        series,
-        legend: { live: false }, // names only: the tables have the numbers
-        hooks: { draw: [marks] },
-      },
-      [ages].concat(columns),
-      area,
-    );
-    // The chart is an image to a screen reader, described by its summary:
-    // what the library draws in it, its legend's table too, is no content.
-    chart.plot.root.setAttribute("aria-hidden", "true");
+    line.append(link, summaryOf(table, real).slice(name.length));
+    summary.appendChild(line);
   }
+  const dropped = $("summary-dropped");
+  dropped.hidden = all <= tables.length;
+  dropped.textContent = "The latest " + tables.length + " tables:";
+}
 
-  planner.chart = Object.assign(chart, { draw, summarize, summaryOf });
-})(window.planner);
+// The chart's colours: the page's own, or the system's in forced colours.
+function colours() {
+  if (matchMedia("(forced-colors: active)").matches) {
+    const system = (name) => {
+      const probe = document.createElement("span");
+      probe.style.color = name;
+      document.body.appendChild(probe);
+      const colour = getComputedStyle(probe).color;
+      probe.remove();
+      return colour;
+    };
+    const text = system("CanvasText");
+    return {
+      latest: system("Highlight"),
+      earlier: [text, text, text, text],
+      axis: text,
+      grid: null, // no grid: only the system's few colours, for what matters
+      mark: text,
+      broke: system("LinkText"),
+    };
+  }
+  const style = getComputedStyle(document.documentElement);
+  const colour = (name) => style.getPropertyValue(name).trim();
+  return {
+    latest: colour("--chart-latest"),
+    earlier: ["--chart-1", "--chart-2", "--chart-3", "--chart-4"].map(colour),
+    axis: colour("--chart-axis"),
+    grid: colour("--chart-grid"),
+    mark: colour("--chart-mark"),
+    broke: colour("--chart-broke"),
+  };
+}
+
+// uPlot takes its number format from navigator.language as it loads. A
+// browser on a bare system may report "C" there (WebKitGTK under
+// LANG=C.UTF-8), which is no language tag: Intl refuses it and uPlot would
+// not load. It then loads with the page's own en-US.
+function loadChart() {
+  if (typeof uPlot !== "undefined") return;
+  let tagged = true;
+  try {
+    Intl.getCanonicalLocales(navigator.language);
+  } catch (ignored) {
+    tagged = false;
+  }
+  if (!tagged) {
+    Object.defineProperty(navigator, "language", { value: "en-US", configurable: true });
+  }
+  try {
+    runLibrary("uplot");
+  } finally {
+    if (!tagged) delete navigator.language;
+  }
+}
+
+// A table can be drawn by age when its ages, as printed, go up.
+const drawable = (table) => table.points !== null && table.points.age.length > 0;
+
+// Draws the latest tables of `recent`, at `width` if given; `real` draws
+// each in its starting year's dollars.
+export function draw(recent, real, width) {
+  const area = $("chart");
+  const tables = recent.slice(-CHART_TABLES).filter(drawable);
+  // Only a chart needs its area's width: saying there is none lays nothing
+  // out, so that a new run starts without waiting for the page's layout.
+  if (tables.length > 0 && !width && (area.clientWidth === 0 || $("panel-chart").hidden)) {
+    chart.dirty = true;
+    return;
+  }
+  chart.dirty = false;
+  if (chart.plot) {
+    chart.plot.destroy();
+    chart.plot = null;
+  }
+  area.textContent = "";
+  const message = (text) => {
+    const p = document.createElement("p");
+    p.className = "empty";
+    p.textContent = text;
+    area.appendChild(p);
+  };
+  if (tables.length === 0) {
+    message(
+      recent.length > 0
+        ? "The latest tables cannot be drawn by age: their ages, as printed, do not go up."
+        : "The chart appears after the first table.",
+    );
+    return;
+  }
+  const ages = [...new Set(tables.flatMap((t) => t.points.age))].sort((a, b) => a - b);
+  const columns = tables.map((table) => {
+    const values = real ? table.points.real : table.points.savings;
+    const byAge = new Map(table.points.age.map((age, i) => [age, values[i]]));
+    return ages.map((age) => (byAge.has(age) ? byAge.get(age) : null));
+  });
+  const names = core.namesOf(tables);
+  const palette = colours();
+  const latest = tables.length - 1;
+  const series = [{ label: "age" }].concat(
+    tables.map((table, i) => ({
+      label: names[i],
+      stroke: i === latest ? palette.latest : palette.earlier[i % palette.earlier.length],
+      width: i === latest ? 3 : 2,
+      dash: i === latest ? undefined : [8, 4],
+      points: { show: false },
+    })),
+  );
+  const marks = (u) => {
+    const ctx = u.ctx;
+    const ratio = devicePixelRatio;
+    const top = u.bbox.top;
+    const bottom = u.bbox.top + u.bbox.height;
+    ctx.save();
+    ctx.font = `${12 * ratio}px system-ui, sans-serif`;
+    const stop = tables[latest].stop;
+    if (stop) {
+      const x = u.valToPos(stop.values[AGE] - 0.5, "x", true);
+      ctx.strokeStyle = palette.mark;
+      ctx.lineWidth = ratio;
+      ctx.setLineDash([5 * ratio, 4 * ratio]);
+      ctx.beginPath();
+      ctx.moveTo(x, top);
+      ctx.lineTo(x, bottom);
+      ctx.stroke();
+      ctx.setLineDash([]);
+      ctx.fillStyle = palette.axis;
+      ctx.fillText("savings stop at " + stop.texts[AGE], x + 4 * ratio, top + 14 * ratio);
+    }
+    tables.forEach((table, i) => {
+      const broke = table.broke;
+      if (!broke) return;
+      const at = table.points.age.indexOf(broke.values[AGE]);
+      const value = at < 0 ? null : (real ? table.points.real : table.points.savings)[at];
+      if (value === null || value === undefined) return;
+      const bx = u.valToPos(broke.values[AGE], "x", true);
+      const by = u.valToPos(value, "y", true);
+      ctx.fillStyle = palette.broke;
+      ctx.beginPath();
+      ctx.arc(bx, by, (i === latest ? 5 : 4) * ratio, 0, 2 * Math.PI);
+      ctx.fill();
+      if (i === latest) {
+        ctx.fillStyle = palette.axis;
+        ctx.fillText("money runs out at " + ageAndYear(broke), bx + 8 * ratio, by - 8 * ratio);
+      }
+    });
+    ctx.restore();
+  };
+  const compact = (value) => {
+    const size = Math.abs(value);
+    if (size >= 1e6) return (value / 1e6).toFixed(size >= 1e7 ? 0 : 1) + "M";
+    if (size >= 1e3) return (value / 1e3).toFixed(0) + "k";
+    return String(value);
+  };
+  const w = width || Math.max(200, area.clientWidth);
+  const axis = {
+    stroke: palette.axis,
+    grid: palette.grid ? { stroke: palette.grid } : { show: false },
+    ticks: { stroke: palette.grid || palette.axis },
+  };
+  loadChart();
+  if (typeof uPlot === "undefined") {
+    message("The chart cannot be drawn: its library would not run in this browser.");
+    return;
+  }
+  chart.plot = new uPlot(
+    {
+      width: w,
+      height: Math.round(Math.min(340, Math.max(220, w * 0.6))),
+      scales: { x: { time: false } },
+      axes: [
+        { ...axis, label: "age" },
+        {
+          ...axis,
+          label: real
+            ? "total savings, in the dollars of each table's starting year"
+            : "total savings",
+          size: 64,
+          values: (u, ticks) => ticks.map(compact),
+        },
+      ],
+      series,
+      legend: { live: false }, // names only: the tables have the numbers
+      hooks: { draw: [marks] },
+    },
+    [ages].concat(columns),
+    area,
+  );
+  // The chart is an image to a screen reader, described by its summary:
+  // what the library draws in it, its legend's table too, is no content.
+  chart.plot.root.setAttribute("aria-hidden", "true");
+}

@@ -2,475 +2,467 @@
 // to the program's input, how it shows the program's output as text, and
 // what it makes of what the program tells it (page_host.js): the notes on
 // what became of a typed line, the captions and names of the tables, the
-// CSV's records and the starting year's dollars. The page inlines this file
-// before its other scripts, which find it as planner.core; node loads it
-// with require() (tests/browser/page_core_test.js).
+// CSV's records and the starting year's dollars. The page's other modules
+// import it, and so does node (tests/browser/page_core_test.js).
 //
 // Nothing here knows a rule of the program: not its limits, nor how it reads
 // a number, nor its suggestions. What it says of the program's answers,
 // questions, tables and rows, the program told it.
-(function (root, make) {
-  "use strict";
-  if (typeof module === "object" && module.exports) module.exports = make();
-  else (root.planner = root.planner || {}).core = make();
-})(this, function () {
-  "use strict";
 
-  // ---- What reaches the program's input ------------------------------------
+// ---- What reaches the program's input ------------------------------------
 
-  // A typed line holds at most this many bytes, as a console's line
-  // discipline keeps; the rest of the line is cut, and the page says so.
-  const LINE_MAX = 4095;
+// A typed line holds at most this many bytes, as a console's line
+// discipline keeps; the rest of the line is cut, and the page says so.
+const LINE_MAX = 4095;
 
-  const TAB = 0x09;
-  const LF = 0x0a;
-  const CR = 0x0d;
-  const DEL = 0x7f; // Backspace
-  const CTRL_C = 0x03;
-  const CTRL_D = 0x04;
-  const CTRL_H = 0x08; // Backspace on some keyboards: given as DEL
-  const CTRL_U = 0x15;
-  const CTRL_W = 0x17;
-  const CTRL_BACKSLASH = 0x1c;
-  // The controls a console uses; every other C0 control, ESC and every C1
-  // control (U+0080 to U+009F) never reach the line discipline.
-  const KEPT = new Set([TAB, LF, CR, CTRL_C, CTRL_D, CTRL_U, CTRL_W, CTRL_BACKSLASH, DEL]);
-  const ENDS_LINE = new Set([LF, CR, CTRL_C, CTRL_D, CTRL_U, CTRL_BACKSLASH]);
+const TAB = 0x09;
+const LF = 0x0a;
+const CR = 0x0d;
+const DEL = 0x7f; // Backspace
+const CTRL_C = 0x03;
+const CTRL_D = 0x04;
+const CTRL_H = 0x08; // Backspace on some keyboards: given as DEL
+const CTRL_U = 0x15;
+const CTRL_W = 0x17;
+const CTRL_BACKSLASH = 0x1c;
+// The controls a console uses; every other C0 control, ESC and every C1
+// control (U+0080 to U+009F) never reach the line discipline.
+const KEPT = new Set([TAB, LF, CR, CTRL_C, CTRL_D, CTRL_U, CTRL_W, CTRL_BACKSLASH, DEL]);
+const ENDS_LINE = new Set([LF, CR, CTRL_C, CTRL_D, CTRL_U, CTRL_BACKSLASH]);
 
-  // Escape sequences go whole, so that nothing of them is left as text: the
-  // strings (OSC, DCS, SOS, PM, APC, 7-bit and 8-bit) up to their end or the
-  // end of the chunk, control sequences (CSI), SS3 and ESC with one character
-  // (what Alt and a key send).
-  const SEQUENCE = new RegExp(
-    [
-      "(?:\\x1b[\\]PX^_]|[\\x90\\x98\\x9d\\x9e\\x9f])[\\s\\S]*?(?:\\x07|\\x1b\\\\|\\x9c|$)",
-      "(?:\\x1b\\[|\\x9b)[\\x30-\\x3f]*[\\x20-\\x2f]*[\\x40-\\x7e]?",
-      "\\x1bO[\\x20-\\x7e]?",
-      "\\x1b[\\s\\S]?",
-    ].join("|"),
-    "gu",
+// Escape sequences go whole, so that nothing of them is left as text: the
+// strings (OSC, DCS, SOS, PM, APC, 7-bit and 8-bit) up to their end or the
+// end of the chunk, control sequences (CSI), SS3 and ESC with one character
+// (what Alt and a key send).
+const SEQUENCE = new RegExp(
+  [
+    "(?:\\x1b[\\]PX^_]|[\\x90\\x98\\x9d\\x9e\\x9f])[\\s\\S]*?(?:\\x07|\\x1b\\\\|\\x9c|$)",
+    "(?:\\x1b\\[|\\x9b)[\\x30-\\x3f]*[\\x20-\\x2f]*[\\x40-\\x7e]?",
+    "\\x1bO[\\x20-\\x7e]?",
+    "\\x1b[\\s\\S]?",
+  ].join("|"),
+  "gu",
+);
+
+// Half of a character of two halves (UTF-16's surrogates), standing alone:
+// no text, and a sequence taken out from between two of them must not make
+// them one character.
+const LONE_HALF = /\p{Cs}/gu;
+
+const utf8Length = (c) => {
+  const code = c.codePointAt(0);
+  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+};
+const isWord = (c) => /^[0-9A-Za-z_]$/.test(c);
+
+// Ctrl-W on `line`, an array of characters: the spaces before the cursor,
+// then the word. Returns the bytes it erased.
+function eraseWord(line) {
+  let seenWord = false;
+  let bytes = 0;
+  while (line.length > 0) {
+    const c = line[line.length - 1];
+    if (isWord(c)) seenWord = true;
+    else if (seenWord) break;
+    line.pop();
+    bytes += utf8Length(c);
+  }
+  return bytes;
+}
+
+// How a line typed in the terminal can end the planner's input, by the key
+// that does it: the console's interrupt and quit, and its end of input.
+const ENDINGS = {
+  [CTRL_C]: "interrupt",
+  [CTRL_BACKSLASH]: "quit",
+  [CTRL_D]: "end",
+};
+// The keys that edit a line in the terminal, as a person knows them.
+const KEY_NAMES = {
+  [DEL]: "Backspace",
+  [CTRL_U]: "Ctrl+U",
+  [CTRL_W]: "Ctrl+W",
+  [CTRL_D]: "Ctrl+D",
+  [CTRL_C]: "Ctrl+C",
+  [CTRL_BACKSLASH]: "Ctrl+\\",
+};
+
+// Filters what is typed or pasted, chunk by chunk, and keeps each line to
+// LINE_MAX bytes; it follows the line being edited (Backspace, Ctrl-W,
+// Ctrl-U) so that it knows how long it is.
+class InputFilter {
+  constructor(lineMax = LINE_MAX) {
+    this.lineMax = lineMax;
+    this.line = []; // the characters of the line being typed
+    this.bytes = 0;
+  }
+
+  // Returns { text, cut }: what may reach the line discipline, and whether
+  // a line was cut.
+  filter(text) {
+    let out = "";
+    let cut = false;
+    for (const c of String(text).replace(LONE_HALF, "").replace(SEQUENCE, "")) {
+      let code = c.codePointAt(0);
+      if (code === CTRL_H) code = DEL;
+      const control = code < 0x20 || (code >= DEL && code <= 0x9f);
+      if (control && !KEPT.has(code)) continue;
+      if (ENDS_LINE.has(code)) {
+        this.line = [];
+        this.bytes = 0;
+      } else if (code === DEL) {
+        const gone = this.line.pop();
+        if (gone) this.bytes -= utf8Length(gone);
+      } else if (code === CTRL_W) {
+        this.bytes -= eraseWord(this.line);
+      } else {
+        const size = utf8Length(c);
+        if (this.bytes + size > this.lineMax) {
+          cut = true;
+          continue;
+        }
+        this.line.push(c);
+        this.bytes += size;
+      }
+      out += code === DEL ? "\x7f" : c;
+    }
+    return { text: out, cut };
+  }
+
+  // What the console's line discipline would give the program for `text`
+  // typed after the line being edited, then Enter, as xterm-pty's
+  // discipline applies its keys (Backspace, Ctrl-U and Ctrl-W edit the
+  // line, Ctrl-D hands over what is typed, or ends the input at the start
+  // of a line, Ctrl-C and Ctrl-\ interrupt); this filter stays as it is.
+  // Returns { given, ending, keys, cut }: the text the program would read,
+  // how the line would end the input ("interrupt", "quit", "end") or null,
+  // the names of the editing keys it holds, and whether it would be cut.
+  preview(text) {
+    const copy = new InputFilter(this.lineMax);
+    copy.line = this.line.slice();
+    copy.bytes = this.bytes;
+    const { text: passed, cut } = copy.filter(String(text) + "\r");
+    let line = this.line.slice();
+    let given = "";
+    const keys = [];
+    for (const c of passed) {
+      const code = c.codePointAt(0);
+      const name = KEY_NAMES[code];
+      if (name && !keys.includes(name)) keys.push(name);
+      if (code === CTRL_C || code === CTRL_BACKSLASH || (code === CTRL_D && line.length === 0)) {
+        return { given, ending: ENDINGS[code], keys, cut };
+      }
+      if (code === CR || code === LF) {
+        given += line.join("") + "\n";
+        line = [];
+      } else if (code === CTRL_D) {
+        given += line.join("");
+        line = [];
+      } else if (code === DEL) {
+        line.pop();
+      } else if (code === CTRL_W) {
+        eraseWord(line);
+      } else if (code === CTRL_U) {
+        line = [];
+      } else {
+        line.push(c);
+      }
+    }
+    return { given, ending: null, keys, cut };
+  }
+}
+
+// The program's output as text for the terminal: it holds no controls but
+// line ends and tabs (and must not), and should it ever, they are shown,
+// never obeyed: C0 controls and DEL as ^X, C1 controls as U+FFFD.
+// eslint-disable-next-line no-control-regex -- the controls are what it finds
+const CONTROL = /[\x00-\x08\x0b-\x1f\x7f-\x9f]/g;
+function printable(text) {
+  return text.replace(CONTROL, (c) => {
+    const code = c.charCodeAt(0);
+    return code < 0x80 ? "^" + String.fromCharCode(code ^ 0x40) : "\ufffd";
+  });
+}
+
+// ---- Numbers the program stored ---------------------------------------------
+
+// The shortest decimal that reads back as `value`, a single-precision number
+// the program stored (widened to a double): the value as a person would
+// write it, 0.099999994 for the single just below 0.1.
+function singleText(value) {
+  if (!Number.isFinite(value)) return String(value);
+  if (Object.is(value, -0)) return "-0";
+  for (let digits = 1; digits < 10; digits++) {
+    const text = String(Number(value.toPrecision(digits)));
+    if (Math.fround(Number(text)) === value) return text;
+  }
+  return String(value);
+}
+
+// An answer's value as the program stored it, in its own words where it
+// gave them (as the prompt shows the value), else as the shortest decimal.
+const shownValue = (answer) =>
+  answer.valueText !== undefined ? answer.valueText : singleText(answer.value);
+
+// ---- What became of a typed line --------------------------------------------
+
+const quoted = (text) => "'" + text + "'";
+const flat = (text) => text.replace(/\s+/g, " ").trim();
+// Whether a number read as `text` was stored as `value`, as near as a
+// single holds it.
+const storedAsRead = (text, value) => {
+  const read = Number(text);
+  return Math.abs(read - value) <= 1e-6 * Math.max(1, Math.abs(value));
+};
+
+const titleOfQuestion = (questions, answer) => {
+  const question = questions[answer.number];
+  return quoted(question ? question.title : "question " + answer.number);
+};
+const textOf = (answer) => flat(answer.text) + (answer.textSize > answer.text.length ? "…" : "");
+
+// What would keep the line `typed` from being taken as it was typed, from
+// the program's dry run of it (`answers`, the reports it would make, in
+// order) and the reports of the questions (`questions`, by number): a
+// sentence for each text that would be dropped, each number read from part
+// of what was typed or from the rest of it, each answer the program would
+// replace, and what would be left for the next plan; none when each number
+// of the line is read whole and kept.
+//
+//   ["Only '14' of '14,000' would be read, for 'How much have you already
+//   saved?'.", "',000' is no number: 'What are your annual savings?' would
+//   keep 3800."]
+function answerProblems(typed, answers, questions) {
+  const problems = [];
+  const line = flat(typed);
+  const words = line === "" ? [] : line.split(" ");
+  const grouped = groupedNumber(words, answers, questions);
+  if (grouped) problems.push(grouped);
+  let whole = true; // every answer so far a word of the line
+  answers.forEach((answer, i) => {
+    if (answer.outcome === "end") return;
+    const title = titleOfQuestion(questions, answer);
+    const text = textOf(answer);
+    if (answer.outcome === "none") {
+      problems.push(
+        quoted(text) + " is no number: " + title + " would keep " + answer.valueText + ".",
+      );
+      whole = false;
+      return;
+    }
+    if (whole && text !== words[i]) {
+      problems.push(
+        "Only " + quoted(text) + " of " + quoted(words[i]) + " would be read, for " + title + ".",
+      );
+      whole = false;
+    } else if (!whole) {
+      problems.push(quoted(text) + " would answer " + title + ".");
+    }
+    if (answer.notice) {
+      problems.push(title + " would take " + answer.valueText + ": " + flat(answer.notice) + ".");
+    }
+  });
+  const last = answers[answers.length - 1];
+  if (last && last.outcome === "number" && flat(last.left) !== "") {
+    problems.push(
+      quoted(flat(last.left)) +
+        " would be left after the last question, for the next plan's first.",
+    );
+  }
+  return problems;
+}
+
+// A number written in groups of three digits with blanks between them, as
+// much of the world writes it ("14 000", "1 500 000"), which the program
+// reads as an answer a group: the first answer of the line one to three
+// digits, the next exactly three. A sentence saying what each question
+// would take, from the dry run's `answers`, or null. A line of whole
+// answers ("1987 31 14000 3800") is none.
+function groupedNumber(words, answers, questions) {
+  if (!/^[+-]?\d{1,3}$/.test(words[0]) || !/^\d{3}$/.test(words[1])) return null;
+  let groups = 2;
+  while (groups < words.length && /^\d{3}$/.test(words[groups])) groups++;
+  const taken = answers.slice(0, groups).filter((answer) => answer.outcome === "number");
+  if (taken.length < 2) return null;
+  const parts = taken.map(
+    (answer, i) =>
+      titleOfQuestion(questions, answer) + (i === 0 ? " would take " : " ") + answer.valueText,
   );
+  return (
+    quoted(words.slice(0, groups).join(" ")) +
+    " would be read as " +
+    taken.length +
+    " answers: " +
+    parts.slice(0, -1).join(", ") +
+    " and " +
+    parts[parts.length - 1] +
+    ". Written without blanks, " +
+    words.slice(0, groups).join("") +
+    " is one number."
+  );
+}
 
-  // Half of a character of two halves (UTF-16's surrogates), standing alone:
-  // no text, and a sequence taken out from between two of them must not make
-  // them one character.
-  const LONE_HALF = /\p{Cs}/gu;
-
-  const utf8Length = (c) => {
-    const code = c.codePointAt(0);
-    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-  };
-  const isWord = (c) => /^[0-9A-Za-z_]$/.test(c);
-
-  // Ctrl-W on `line`, an array of characters: the spaces before the cursor,
-  // then the word. Returns the bytes it erased.
-  function eraseWord(line) {
-    let seenWord = false;
-    let bytes = 0;
-    while (line.length > 0) {
-      const c = line[line.length - 1];
-      if (isWord(c)) seenWord = true;
-      else if (seenWord) break;
-      line.pop();
-      bytes += utf8Length(c);
-    }
-    return bytes;
-  }
-
-  // How a line typed in the terminal can end the planner's input, by the key
-  // that does it: the console's interrupt and quit, and its end of input.
-  const ENDINGS = {
-    [CTRL_C]: "interrupt",
-    [CTRL_BACKSLASH]: "quit",
-    [CTRL_D]: "end",
-  };
-  // The keys that edit a line in the terminal, as a person knows them.
-  const KEY_NAMES = {
-    [DEL]: "Backspace",
-    [CTRL_U]: "Ctrl+U",
-    [CTRL_W]: "Ctrl+W",
-    [CTRL_D]: "Ctrl+D",
-    [CTRL_C]: "Ctrl+C",
-    [CTRL_BACKSLASH]: "Ctrl+\\",
-  };
-
-  // Filters what is typed or pasted, chunk by chunk, and keeps each line to
-  // LINE_MAX bytes; it follows the line being edited (Backspace, Ctrl-W,
-  // Ctrl-U) so that it knows how long it is.
-  class InputFilter {
-    constructor(lineMax = LINE_MAX) {
-      this.lineMax = lineMax;
-      this.line = []; // the characters of the line being typed
-      this.bytes = 0;
-    }
-
-    // Returns { text, cut }: what may reach the line discipline, and whether
-    // a line was cut.
-    filter(text) {
-      let out = "";
-      let cut = false;
-      for (const c of String(text).replace(LONE_HALF, "").replace(SEQUENCE, "")) {
-        let code = c.codePointAt(0);
-        if (code === CTRL_H) code = DEL;
-        const control = code < 0x20 || (code >= DEL && code <= 0x9f);
-        if (control && !KEPT.has(code)) continue;
-        if (ENDS_LINE.has(code)) {
-          this.line = [];
-          this.bytes = 0;
-        } else if (code === DEL) {
-          const gone = this.line.pop();
-          if (gone) this.bytes -= utf8Length(gone);
-        } else if (code === CTRL_W) {
-          this.bytes -= eraseWord(this.line);
-        } else {
-          const size = utf8Length(c);
-          if (this.bytes + size > this.lineMax) {
-            cut = true;
-            continue;
-          }
-          this.line.push(c);
-          this.bytes += size;
-        }
-        out += code === DEL ? "\x7f" : c;
-      }
-      return { text: out, cut };
-    }
-
-    // What the console's line discipline would give the program for `text`
-    // typed after the line being edited, then Enter, as xterm-pty's
-    // discipline applies its keys (Backspace, Ctrl-U and Ctrl-W edit the
-    // line, Ctrl-D hands over what is typed, or ends the input at the start
-    // of a line, Ctrl-C and Ctrl-\ interrupt); this filter stays as it is.
-    // Returns { given, ending, keys, cut }: the text the program would read,
-    // how the line would end the input ("interrupt", "quit", "end") or null,
-    // the names of the editing keys it holds, and whether it would be cut.
-    preview(text) {
-      const copy = new InputFilter(this.lineMax);
-      copy.line = this.line.slice();
-      copy.bytes = this.bytes;
-      const { text: passed, cut } = copy.filter(String(text) + "\r");
-      let line = this.line.slice();
-      let given = "";
-      const keys = [];
-      for (const c of passed) {
-        const code = c.codePointAt(0);
-        const name = KEY_NAMES[code];
-        if (name && !keys.includes(name)) keys.push(name);
-        if (code === CTRL_C || code === CTRL_BACKSLASH || (code === CTRL_D && line.length === 0)) {
-          return { given, ending: ENDINGS[code], keys, cut };
-        }
-        if (code === CR || code === LF) {
-          given += line.join("") + "\n";
-          line = [];
-        } else if (code === CTRL_D) {
-          given += line.join("");
-          line = [];
-        } else if (code === DEL) {
-          line.pop();
-        } else if (code === CTRL_W) {
-          eraseWord(line);
-        } else if (code === CTRL_U) {
-          line = [];
-        } else {
-          line.push(c);
-        }
-      }
-      return { given, ending: null, keys, cut };
-    }
-  }
-
-  // The program's output as text for the terminal: it holds no controls but
-  // line ends and tabs (and must not), and should it ever, they are shown,
-  // never obeyed: C0 controls and DEL as ^X, C1 controls as U+FFFD.
-  // eslint-disable-next-line no-control-regex -- the controls are what it finds
-  const CONTROL = /[\x00-\x08\x0b-\x1f\x7f-\x9f]/g;
-  function printable(text) {
-    return text.replace(CONTROL, (c) => {
-      const code = c.charCodeAt(0);
-      return code < 0x80 ? "^" + String.fromCharCode(code ^ 0x40) : "\ufffd";
-    });
-  }
-
-  // ---- Numbers the program stored ---------------------------------------------
-
-  // The shortest decimal that reads back as `value`, a single-precision number
-  // the program stored (widened to a double): the value as a person would
-  // write it, 0.099999994 for the single just below 0.1.
-  function singleText(value) {
-    if (!Number.isFinite(value)) return String(value);
-    if (Object.is(value, -0)) return "-0";
-    for (let digits = 1; digits < 10; digits++) {
-      const text = String(Number(value.toPrecision(digits)));
-      if (Math.fround(Number(text)) === value) return text;
-    }
-    return String(value);
-  }
-
-  // An answer's value as the program stored it, in its own words where it
-  // gave them (as the prompt shows the value), else as the shortest decimal.
-  const shownValue = (answer) =>
-    answer.valueText !== undefined ? answer.valueText : singleText(answer.value);
-
-  // ---- What became of a typed line --------------------------------------------
-
-  const quoted = (text) => "'" + text + "'";
-  const flat = (text) => text.replace(/\s+/g, " ").trim();
-  // Whether a number read as `text` was stored as `value`, as near as a
-  // single holds it.
-  const storedAsRead = (text, value) => {
-    const read = Number(text);
-    return Math.abs(read - value) <= 1e-6 * Math.max(1, Math.abs(value));
-  };
-
-  const titleOfQuestion = (questions, answer) => {
-    const question = questions[answer.number];
-    return quoted(question ? question.title : "question " + answer.number);
-  };
-  const textOf = (answer) => flat(answer.text) + (answer.textSize > answer.text.length ? "…" : "");
-
-  // What would keep the line `typed` from being taken as it was typed, from
-  // the program's dry run of it (`answers`, the reports it would make, in
-  // order) and the reports of the questions (`questions`, by number): a
-  // sentence for each text that would be dropped, each number read from part
-  // of what was typed or from the rest of it, each answer the program would
-  // replace, and what would be left for the next plan; none when each number
-  // of the line is read whole and kept.
-  //
-  //   ["Only '14' of '14,000' would be read, for 'How much have you already
-  //   saved?'.", "',000' is no number: 'What are your annual savings?' would
-  //   keep 3800."]
-  function answerProblems(typed, answers, questions) {
-    const problems = [];
-    const line = flat(typed);
-    const words = line === "" ? [] : line.split(" ");
-    const grouped = groupedNumber(words, answers, questions);
-    if (grouped) problems.push(grouped);
-    let whole = true; // every answer so far a word of the line
-    answers.forEach((answer, i) => {
-      if (answer.outcome === "end") return;
-      const title = titleOfQuestion(questions, answer);
-      const text = textOf(answer);
-      if (answer.outcome === "none") {
-        problems.push(
-          quoted(text) + " is no number: " + title + " would keep " + answer.valueText + ".",
-        );
-        whole = false;
-        return;
-      }
-      if (whole && text !== words[i]) {
-        problems.push(
-          "Only " + quoted(text) + " of " + quoted(words[i]) + " would be read, for " + title + ".",
-        );
-        whole = false;
-      } else if (!whole) {
-        problems.push(quoted(text) + " would answer " + title + ".");
-      }
-      if (answer.notice) {
-        problems.push(title + " would take " + answer.valueText + ": " + flat(answer.notice) + ".");
-      }
-    });
-    const last = answers[answers.length - 1];
-    if (last && last.outcome === "number" && flat(last.left) !== "") {
-      problems.push(
-        quoted(flat(last.left)) +
-          " would be left after the last question, for the next plan's first.",
-      );
-    }
-    return problems;
-  }
-
-  // A number written in groups of three digits with blanks between them, as
-  // much of the world writes it ("14 000", "1 500 000"), which the program
-  // reads as an answer a group: the first answer of the line one to three
-  // digits, the next exactly three. A sentence saying what each question
-  // would take, from the dry run's `answers`, or null. A line of whole
-  // answers ("1987 31 14000 3800") is none.
-  function groupedNumber(words, answers, questions) {
-    if (!/^[+-]?\d{1,3}$/.test(words[0]) || !/^\d{3}$/.test(words[1])) return null;
-    let groups = 2;
-    while (groups < words.length && /^\d{3}$/.test(words[groups])) groups++;
-    const taken = answers.slice(0, groups).filter((answer) => answer.outcome === "number");
-    if (taken.length < 2) return null;
-    const parts = taken.map(
-      (answer, i) =>
-        titleOfQuestion(questions, answer) + (i === 0 ? " would take " : " ") + answer.valueText,
-    );
-    return (
-      quoted(words.slice(0, groups).join(" ")) +
-      " would be read as " +
-      taken.length +
-      " answers: " +
-      parts.slice(0, -1).join(", ") +
-      " and " +
-      parts[parts.length - 1] +
-      ". Written without blanks, " +
-      words.slice(0, groups).join("") +
-      " is one number."
+// What would keep a line a person typed from reaching the program as the
+// field shows it: what the console's line discipline would make of it
+// (`preview`, from InputFilter.preview), and the program's dry run of the
+// line it would then get (`answers`; none when the line ends the input),
+// with the reports of the questions (`questions`, by number). Returns
+// { problems, ends }: the sentences, none when it would be read as typed,
+// and whether sending it would end the planner.
+function lineProblems(preview, answers, questions) {
+  const problems = [];
+  if (preview.cut) {
+    problems.push(
+      "With what is typed in the terminal, the line would be longer than " +
+        LINE_MAX.toLocaleString("en-US") +
+        " bytes: the rest would be cut, as a console cuts it.",
     );
   }
-
-  // What would keep a line a person typed from reaching the program as the
-  // field shows it: what the console's line discipline would make of it
-  // (`preview`, from InputFilter.preview), and the program's dry run of the
-  // line it would then get (`answers`; none when the line ends the input),
-  // with the reports of the questions (`questions`, by number). Returns
-  // { problems, ends }: the sentences, none when it would be read as typed,
-  // and whether sending it would end the planner.
-  function lineProblems(preview, answers, questions) {
-    const problems = [];
-    if (preview.cut) {
-      problems.push(
-        "With what is typed in the terminal, the line would be longer than " +
-          LINE_MAX.toLocaleString("en-US") +
-          " bytes: the rest would be cut, as a console cuts it.",
-      );
-    }
-    if (preview.ending) {
-      const key = preview.keys[preview.keys.length - 1];
-      problems.push(
-        preview.ending === "end"
-          ? "It holds " +
-              key +
-              " at the start of a line, which would end the program's input, as" +
-              " in the terminal: the planner would end."
-          : "It holds " + key + ", which would end the planner, as in the terminal.",
-      );
-      return { problems, ends: true };
-    }
-    if (preview.keys.length > 0) {
-      problems.push(
-        "It holds " +
-          preview.keys.join(", ") +
-          ", which the terminal applies as it edits a line: the program would get " +
-          quoted(flat(preview.given)) +
-          ".",
-      );
-    }
-    return {
-      problems: problems.concat(answerProblems(preview.given, answers, questions)),
-      ends: false,
-    };
+  if (preview.ending) {
+    const key = preview.keys[preview.keys.length - 1];
+    problems.push(
+      preview.ending === "end"
+        ? "It holds " +
+            key +
+            " at the start of a line, which would end the program's input, as" +
+            " in the terminal: the planner would end."
+        : "It holds " + key + ", which would end the planner, as in the terminal.",
+    );
+    return { problems, ends: true };
   }
-
-  // What the program took of the line `typed`, when it is not what was typed,
-  // from the reports of the answers it read from it (`answers`, in order) and
-  // of their questions (`questions`, by number): a sentence, or "" when each
-  // answer is a number of the line, read whole and kept as it stands (two
-  // numbers on a line answer two questions).
-  //
-  //   "14,000 was read as 14; ',000' answered 'What are your annual savings?',
-  //   which kept 3800."
-  function answerNote(typed, answers, questions) {
-    const parts = [];
-    const line = flat(typed);
-    const words = line === "" ? [] : line.split(" ");
-    const titleOf = (answer) => titleOfQuestion(questions, answer);
-    answers.forEach((answer, i) => {
-      if (answer.outcome === "end") return;
-      const dropped = answer.outcome === "none";
-      const text = textOf(answer);
-      const asTyped = !dropped && text === words[i];
-      let part = "";
-      if (dropped && i === 0) {
-        part = quoted(text) + " is no number: " + titleOf(answer) + " kept " + answer.valueText;
-      } else if (dropped) {
-        part = quoted(text) + " answered " + titleOf(answer) + ", which kept " + answer.valueText;
-      } else if (!asTyped && i === 0) {
-        part = line + " was read as " + text;
-      } else if (!asTyped) {
-        part = quoted(text) + " answered " + titleOf(answer);
-      }
-      const add = (more) => (part = part ? part + "; " + more : more);
-      if (!dropped && answer.notice) {
-        add(titleOf(answer) + " took " + answer.valueText + " (" + flat(answer.notice) + ")");
-      } else if (!dropped && Number(answer.text) === 0 && answer.value !== 0) {
-        add(answer.text + " kept the suggestion, " + answer.valueText);
-      } else if (!dropped && !answer.kept && !storedAsRead(answer.text, answer.value)) {
-        add(text + " was stored as " + answer.valueText);
-      }
-      if (part) parts.push(part);
-    });
-    return parts.length > 0 ? parts.join("; ") + "." : "";
-  }
-
-  // ---- Tables ------------------------------------------------------------------
-
-  // The columns of a row by their place, as the program reports them, and
-  // after its twelve values the year's inflation factor.
-  const COLUMN = { YEAR: 0, AGE: 1, SAVINGS: 2, YEARLY_SAVINGS: 5, INFLATION: 12 };
-  const COLUMNS = 13; // values of a row as reported
-
-  // The one-line caption of `table`: its number, its first year and age, its
-  // starting amount, interest and inflation, as the program printed them.
-  function captionOf(table) {
-    const first = table.first
-      ? "from " + table.first.texts[COLUMN.YEAR] + ", age " + table.first.texts[COLUMN.AGE]
-      : "no rows";
-    const summary = table.summary;
-    return (
-      "Table " +
-      table.number +
-      ": " +
-      first +
-      (summary
-        ? "; starting amount " +
-          summary.amount +
-          ", interest " +
-          summary.interest +
-          " %, inflation " +
-          summary.inflation +
-          " %"
-        : "")
+  if (preview.keys.length > 0) {
+    problems.push(
+      "It holds " +
+        preview.keys.join(", ") +
+        ", which the terminal applies as it edits a line: the program would get " +
+        quoted(flat(preview.given)) +
+        ".",
     );
   }
-
-  // Short names for tables shown together: each one's answers where they
-  // differ, "table 6: yearly savings 6000", named as the program names its
-  // questions.
-  function namesOf(tables) {
-    const differing = [];
-    const first = tables[0] ? tables[0].answers : [];
-    for (let number = 1; number < first.length; number++) {
-      const shown = (table) => (table.answers[number] ? shownValue(table.answers[number]) : "");
-      if (tables.some((table) => shown(table) !== shown(tables[0]))) differing.push(number);
-    }
-    return tables.map((table) => {
-      const parts = differing.map((number) => {
-        const answer = table.answers[number];
-        const question = table.questions[number];
-        return (
-          (question ? question.name : "question " + number) +
-          " " +
-          (answer ? shownValue(answer) : "none")
-        );
-      });
-      return "table " + table.number + (parts.length ? ": " + parts.join(", ") : "");
-    });
-  }
-
-  // ---- The CSV -----------------------------------------------------------------
-
-  // One record of RFC 4180: each cell quoted where it holds a comma, a quote
-  // or a line end, and CR LF at its end.
-  const csvCell = (text) => {
-    const cell = String(text);
-    return /[",\r\n]/.test(cell) ? '"' + cell.replace(/"/g, '""') + '"' : cell;
-  };
-  const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
-
   return {
-    LINE_MAX,
-    COLUMN,
-    COLUMNS,
-    InputFilter,
-    printable,
-    singleText,
-    shownValue,
-    answerNote,
-    answerProblems,
-    lineProblems,
-    captionOf,
-    namesOf,
-    csvRecord,
+    problems: problems.concat(answerProblems(preview.given, answers, questions)),
+    ends: false,
   };
-});
+}
+
+// What the program took of the line `typed`, when it is not what was typed,
+// from the reports of the answers it read from it (`answers`, in order) and
+// of their questions (`questions`, by number): a sentence, or "" when each
+// answer is a number of the line, read whole and kept as it stands (two
+// numbers on a line answer two questions).
+//
+//   "14,000 was read as 14; ',000' answered 'What are your annual savings?',
+//   which kept 3800."
+function answerNote(typed, answers, questions) {
+  const parts = [];
+  const line = flat(typed);
+  const words = line === "" ? [] : line.split(" ");
+  const titleOf = (answer) => titleOfQuestion(questions, answer);
+  answers.forEach((answer, i) => {
+    if (answer.outcome === "end") return;
+    const dropped = answer.outcome === "none";
+    const text = textOf(answer);
+    const asTyped = !dropped && text === words[i];
+    let part = "";
+    if (dropped && i === 0) {
+      part = quoted(text) + " is no number: " + titleOf(answer) + " kept " + answer.valueText;
+    } else if (dropped) {
+      part = quoted(text) + " answered " + titleOf(answer) + ", which kept " + answer.valueText;
+    } else if (!asTyped && i === 0) {
+      part = line + " was read as " + text;
+    } else if (!asTyped) {
+      part = quoted(text) + " answered " + titleOf(answer);
+    }
+    const add = (more) => (part = part ? part + "; " + more : more);
+    if (!dropped && answer.notice) {
+      add(titleOf(answer) + " took " + answer.valueText + " (" + flat(answer.notice) + ")");
+    } else if (!dropped && Number(answer.text) === 0 && answer.value !== 0) {
+      add(answer.text + " kept the suggestion, " + answer.valueText);
+    } else if (!dropped && !answer.kept && !storedAsRead(answer.text, answer.value)) {
+      add(text + " was stored as " + answer.valueText);
+    }
+    if (part) parts.push(part);
+  });
+  return parts.length > 0 ? parts.join("; ") + "." : "";
+}
+
+// ---- Tables ------------------------------------------------------------------
+
+// The columns of a row by their place, as the program reports them, and
+// after its twelve values the year's inflation factor.
+const COLUMN = { YEAR: 0, AGE: 1, SAVINGS: 2, YEARLY_SAVINGS: 5, INFLATION: 12 };
+const COLUMNS = 13; // values of a row as reported
+
+// The one-line caption of `table`: its number, its first year and age, its
+// starting amount, interest and inflation, as the program printed them.
+function captionOf(table) {
+  const first = table.first
+    ? "from " + table.first.texts[COLUMN.YEAR] + ", age " + table.first.texts[COLUMN.AGE]
+    : "no rows";
+  const summary = table.summary;
+  return (
+    "Table " +
+    table.number +
+    ": " +
+    first +
+    (summary
+      ? "; starting amount " +
+        summary.amount +
+        ", interest " +
+        summary.interest +
+        " %, inflation " +
+        summary.inflation +
+        " %"
+      : "")
+  );
+}
+
+// Short names for tables shown together: each one's answers where they
+// differ, "table 6: yearly savings 6000", named as the program names its
+// questions.
+function namesOf(tables) {
+  const differing = [];
+  const first = tables[0] ? tables[0].answers : [];
+  for (let number = 1; number < first.length; number++) {
+    const shown = (table) => (table.answers[number] ? shownValue(table.answers[number]) : "");
+    if (tables.some((table) => shown(table) !== shown(tables[0]))) differing.push(number);
+  }
+  return tables.map((table) => {
+    const parts = differing.map((number) => {
+      const answer = table.answers[number];
+      const question = table.questions[number];
+      return (
+        (question ? question.name : "question " + number) +
+        " " +
+        (answer ? shownValue(answer) : "none")
+      );
+    });
+    return "table " + table.number + (parts.length ? ": " + parts.join(", ") : "");
+  });
+}
+
+// ---- The CSV -----------------------------------------------------------------
+
+// One record of RFC 4180: each cell quoted where it holds a comma, a quote
+// or a line end, and CR LF at its end.
+const csvCell = (text) => {
+  const cell = String(text);
+  return /[",\r\n]/.test(cell) ? '"' + cell.replace(/"/g, '""') + '"' : cell;
+};
+const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
+
+export {
+  LINE_MAX,
+  COLUMN,
+  COLUMNS,
+  InputFilter,
+  printable,
+  singleText,
+  shownValue,
+  answerNote,
+  answerProblems,
+  lineProblems,
+  captionOf,
+  namesOf,
+  csvRecord,
+};

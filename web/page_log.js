@@ -9,83 +9,78 @@
 // verdict) is held and becomes one entry with that question, the question
 // last (the program's word on MODEL.DAT so comes with its first question);
 // what no question follows is said after a moment.
-(function (planner) {
-  "use strict";
 
-  const { $ } = planner.dom;
+import { $ } from "./page_dom.js";
 
-  const LOG_KEPT = 200; // entries of the log
-  const SAY_WITHIN = 300; // ms that what is held waits for a question
-  const MODEL_WITHIN = 5000; // the same, for the program's word on MODEL.DAT
+const LOG_KEPT = 200; // entries of the log
+const SAY_WITHIN = 300; // ms that what is held waits for a question
+const MODEL_WITHIN = 5000; // the same, for the program's word on MODEL.DAT
 
-  const held = { parts: [], timer: 0 };
+const held = { parts: [], timer: 0 };
 
-  // Holds `text`, of `kind` ("question", "notice", "note", "table",
-  // "verdict", "model", "error"), for the next entry; a question ends the
-  // entry. The program's word on MODEL.DAT waits longer for the first
-  // question: however slowly the program starts, they are one entry.
-  function say(kind, text) {
-    if (!text) return;
-    held.parts.push({ kind, text });
-    if (kind === "question") sayHeld();
-    else if (!held.timer) {
-      held.timer = setTimeout(sayHeld, kind === "model" ? MODEL_WITHIN : SAY_WITHIN);
-    }
+// Holds `text`, of `kind` ("question", "notice", "note", "table",
+// "verdict", "model", "error"), for the next entry; a question ends the
+// entry. The program's word on MODEL.DAT waits longer for the first
+// question: however slowly the program starts, they are one entry.
+export function say(kind, text) {
+  if (!text) return;
+  held.parts.push({ kind, text });
+  if (kind === "question") sayHeld();
+  else if (!held.timer) {
+    held.timer = setTimeout(sayHeld, kind === "model" ? MODEL_WITHIN : SAY_WITHIN);
   }
+}
 
-  // `text` as an entry of its own.
-  function sayAlone(kind, text) {
-    sayHeld();
-    say(kind, text);
-    sayHeld();
-  }
+// `text` as an entry of its own.
+export function sayAlone(kind, text) {
+  sayHeld();
+  say(kind, text);
+  sayHeld();
+}
 
-  // What is held, as one entry.
-  function sayHeld() {
-    clearTimeout(held.timer);
-    held.timer = 0;
-    const parts = held.parts;
-    held.parts = [];
-    if (parts.length === 0) return;
-    const log = $("log");
-    const entry = document.createElement("p");
-    parts.forEach(({ kind, text }, i) => {
-      const part = document.createElement("span");
-      part.className = kind;
-      part.textContent = text;
-      entry.append(i > 0 ? " " : "", part);
-    });
-    log.appendChild(entry);
-    while (log.childElementCount > LOG_KEPT) log.firstElementChild.remove();
-    log.scrollTop = log.scrollHeight;
-  }
+// What is held, as one entry.
+export function sayHeld() {
+  clearTimeout(held.timer);
+  held.timer = 0;
+  const parts = held.parts;
+  held.parts = [];
+  if (parts.length === 0) return;
+  const log = $("log");
+  const entry = document.createElement("p");
+  parts.forEach(({ kind, text }, i) => {
+    const part = document.createElement("span");
+    part.className = kind;
+    part.textContent = text;
+    entry.append(i > 0 ? " " : "", part);
+  });
+  log.appendChild(entry);
+  while (log.childElementCount > LOG_KEPT) log.firstElementChild.remove();
+  log.scrollTop = log.scrollHeight;
+}
 
-  function clear() {
-    clearTimeout(held.timer);
-    held.timer = 0;
-    held.parts = [];
-    $("log").textContent = "";
-    $("limits").textContent = "";
-    shown.clear();
-  }
+export function clear() {
+  clearTimeout(held.timer);
+  held.timer = 0;
+  held.parts = [];
+  $("log").textContent = "";
+  $("limits").textContent = "";
+  shown.clear();
+}
 
-  function setState(text) {
-    $("state").textContent = text;
-  }
+export function setState(text) {
+  $("state").textContent = text;
+}
 
-  // What the page no longer keeps, once for each `name`: a list in a live
-  // region (a list itself cannot be one), made with its first item.
-  const shown = new Set();
-  function limit(name, text) {
-    if (shown.has(name)) return;
-    shown.add(name);
-    const limits = $("limits");
-    const list = limits.firstElementChild || limits.appendChild(document.createElement("ul"));
-    const item = document.createElement("li");
-    item.textContent =
-      text + " To keep everything, run the program itself: planner < answers.txt > tables.txt";
-    list.appendChild(item);
-  }
-
-  planner.log = { say, sayAlone, sayHeld, clear, setState, limit };
-})(window.planner);
+// What the page no longer keeps, once for each `name`: a list in a live
+// region (a list itself cannot be one), made with its first item.
+const shown = new Set();
+export function limit(name, text) {
+  if (shown.has(name)) return;
+  shown.add(name);
+  const limits = $("limits");
+  const list = limits.firstElementChild || limits.appendChild(document.createElement("ul"));
+  const item = document.createElement("li");
+  item.textContent =
+    text + " To keep everything, run the program itself: planner < answers.txt > tables.txt";
+  list.appendChild(item);
+}
