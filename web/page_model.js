@@ -14,12 +14,7 @@ export function showModel(model) {
   if (!model) {
     parts.push("No " + MODEL_NAME + ".");
   } else if (model.name === undefined) {
-    parts.push(
-      MODEL_NAME +
-        ": what the program read of the file chosen on an earlier visit, " +
-        countBytes(model.bytes.length) +
-        ".",
-    );
+    parts.push(...kept(model));
   } else {
     parts.push(MODEL_NAME + ": " + model.name + ", " + countBytes(model.size) + ".");
     if (model.failed) {
@@ -63,4 +58,34 @@ export function showModel(model) {
   }
   $("model-status").textContent = parts.join(" ");
   $("forget").disabled = !model;
+}
+
+// What the page says of the bytes kept from an earlier visit. Of more than
+// it keeps, which local storage may hold (another page opened from the disk
+// may have written it), it reads only the first MODEL_KEPT bytes; what
+// storage holds is left as it is, unless the program reads less than those.
+function kept(model) {
+  const visit = MODEL_NAME + ": what the program read of the file chosen on an earlier visit";
+  const size = countBytes(model.bytes.length);
+  if (model.stored === undefined) return [visit + ", " + size + "."];
+  const more =
+    "Local storage held " +
+    countBytes(model.stored) +
+    " of it, more than the " +
+    count(MODEL_KEPT) +
+    " the page keeps";
+  if (!model.cut) {
+    return [visit + ", " + size + ".", more + ": the program read its first " + size + "."];
+  }
+  if (model.read === undefined) {
+    return [visit + ".", more + ": the program is given the first " + count(MODEL_KEPT) + "."];
+  }
+  return [
+    visit + ".",
+    more +
+      ": the program was given the first " +
+      count(MODEL_KEPT) +
+      " and read them all, where it might have read more. The page leaves what local storage" +
+      " holds as it is; choose the file again for the program to read all of it from the disk.",
+  ];
 }

@@ -11,9 +11,10 @@
 // more (`ready`) and what to say as the run goes (`progress`,
 // `modelFailed`).
 //
-// What it keeps is bounded: the output as KeptOutput bounds it, the tables
-// as Tables does, the lines typed and the input given, and MODEL.DAT read
-// from a file to MODEL_KEPT bytes.
+// What it keeps is bounded, wherever it comes from: the output as
+// KeptOutput bounds it, the tables as Tables does, the lines typed and the
+// input given, and MODEL.DAT to MODEL_KEPT bytes, read from a file or from
+// local storage.
 
 import constants from "program:constants";
 import { AnswersFile } from "./page_files.js";
@@ -36,7 +37,9 @@ const LINES = new TextDecoder(); // typed lines, as the line discipline gives th
 const session = {
   run: null, // the running program, or the one that has ended
   // MODEL.DAT: null, or { bytes } once the program has read it, or from an
-  // earlier visit, or { file, name, size, delivered } while the
+  // earlier visit (with { stored, cut } when local storage held more than
+  // MODEL_KEPT bytes: how many, and whether `bytes` are only the first of
+  // them), or { file, name, size, delivered } while the
   // program reads a chosen file; then also { read, marked } from the
   // program, { failed } when the disk would not give it, and { unkept }
   // when local storage would not keep it.
@@ -316,8 +319,13 @@ export function modelRead(run, report) {
       model.file = null;
     }
     model.delivered = null;
+  } else if (model.cut && report.bytesRead >= model.bytes.length) {
+    // It read all it was given of more that local storage holds, and might
+    // have read further: what storage holds stays as it is.
+    return;
   } else if (model.bytes.length > report.bytesRead) {
     model.bytes = model.bytes.slice(0, report.bytesRead);
+    model.cut = false;
   }
   storeModel(model);
 }
@@ -341,14 +349,25 @@ function storeModel(model) {
 
 // What local storage holds, from an earlier visit; another page opened from
 // the disk may have written it, and the program reads of it what it reads.
+// Of more than MODEL_KEPT bytes only those are read.
 function storedModel() {
   try {
     const stored = localStorage.getItem(MODEL_KEY);
     if (stored === null) return null;
     // An earlier page kept { name, data }.
     const data = stored.startsWith("{") ? JSON.parse(stored).data : stored;
-    return { bytes: fromBase64(data) };
+    const size = base64Size(data);
+    if (size <= MODEL_KEPT) return { bytes: fromBase64(data) };
+    // Four characters of base64 hold three bytes.
+    const head = fromBase64(data.slice(0, Math.ceil(MODEL_KEPT / 3) * 4));
+    return { bytes: head.slice(0, MODEL_KEPT), stored: size, cut: true };
   } catch (ignored) {
     return null;
   }
+}
+
+// The bytes that the base64 `text` holds.
+function base64Size(text) {
+  const padding = text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
+  return Math.floor((text.length * 3) / 4) - padding;
 }

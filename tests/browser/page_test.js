@@ -888,6 +888,45 @@ describe("MODEL.DAT", () => {
     assert.ok(!stored.includes("big"), "the file's name is kept");
     await page.context().close();
   });
+
+  test("more than the page keeps in local storage: it reads its part, says so and loses nothing", async () => {
+    const { page } = await openpage();
+    const cases = [
+      {
+        name: "a first line of carriage returns, read as far as it goes",
+        model: Buffer.alloc(1000007, 13),
+        status:
+          /Local storage held 1,000,007 bytes of it, more than the 65,536 the page keeps: the program was given the first 65,536 and read them all/,
+        kept: (model) => model,
+        failed: true,
+      },
+      {
+        name: "a mark on the first line",
+        model: Buffer.concat([Buffer.from("12345C\n"), Buffer.alloc(1000000, 0x41)]),
+        status:
+          /earlier visit, 7 bytes\. Local storage held 1,000,007 bytes of it, more than the 65,536 the page keeps: the program read its first 7 bytes\. The program found its mark/,
+        kept: (model) => model.subarray(0, 7),
+        failed: false,
+      },
+    ];
+    for (const { name, model, status, kept, failed } of cases) {
+      await page.evaluate(
+        (data) => localStorage.setItem("planner.model", data),
+        model.toString("base64"),
+      );
+      await page.reload();
+      await waitforquestion(page, PROMPT);
+      assert.match(await page.locator("#model-status").innerText(), status, name);
+      assert.strictEqual(/MODEL\.DAT load failed/.test(await screentext(page)), failed, name);
+      const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
+      assert.ok(Buffer.from(stored, "base64").equals(kept(model)), name + ": what is stored");
+      // It goes on as ever: the worked example's first answer takes it on.
+      await answer(page, "1987");
+      await waitforquestion(page, PROMPTS[1][0]);
+    }
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
 });
 
 // ---- What the page gives to keep: Save, the CSV, print, first-year dollars ---
