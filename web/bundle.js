@@ -1,6 +1,6 @@
 // Bundles the page's modules into one script, with esbuild: from web/page.js
 // along its imports, as one function that runs once (no module loader in the
-// page). Two imports are the program's: "program:glue", the
+// page), minified. Two imports are the program's: "program:glue", the
 // script Emscripten made beside the program's wasm, which makes it; and
 // "program:constants", what the page takes from the program, as the
 // program printed it (web/page_constants.cc), the whole object as the
@@ -72,6 +72,7 @@ export async function bundle({ entry, glue, constants }) {
     absWorkingDir: folder,
     bundle: true,
     format: "iife",
+    minify: true,
     legalComments: "none", // the page's licences are at its top (build_page.js)
     write: false,
     metafile: true,
