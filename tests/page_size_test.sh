@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page stays light: planner.html, with everything it holds inlined (the
-# program's wasm as base64, the terminal, the chart and their styles), is at
-# most LIMIT bytes; says how much of it is the wasm.
+# program's wasm and the libraries of the terminal and the chart deflated,
+# as base64, its script minified, the styles), is at most LIMIT bytes; says
+# how much of it is the wasm.
 #
 #   page_size_test.sh PAGE LIMIT
 set -euo pipefail

@@ -14,6 +14,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 import { bundle } from "./bundle.js";
 
 const [output, program, constantsProgram, version, depfile] = process.argv.slice(2);
@@ -44,10 +45,11 @@ const styles = [
 ];
 // The page's own modules, from page.js along its imports, with the
 // program's glue and constants (bundle.js), as one script. The libraries of
-// the terminal and of the chart are held as text, and page.js runs each
-// when it first needs it: the terminal's once the program has started and
-// written its opening lines, so that the browser reads it during the pause
-// that follows them, and the chart's when the first chart is drawn.
+// the terminal and of the chart are held packed, as is the program's wasm,
+// and page.js runs each when it first needs it: the terminal's once the
+// program has started and written its opening lines, so that the browser
+// unpacks it during the pause that follows them, and the chart's when the
+// first chart is drawn.
 const entry = path.join(here, "page.js");
 const later = {
   xterm: path.join(modules, "@xterm/xterm/lib/xterm.js"),
@@ -71,24 +73,24 @@ const digest = (text) =>
 const bundled = await bundle({ entry, glue: program, constants });
 for (const file of bundled.files) files.add(file);
 const scripttext = inlinable(entry, bundled.code, "script");
-const latertexts = Object.entries(later).map(([id, file]) => [
-  id,
-  inlinable(file, unmapped(read(file)), "script"),
-]);
+const latertexts = Object.entries(later).map(([id, file]) => [id, unmapped(read(file))]);
 const styletext = styles.map((file) => inlinable(file, read(file), "style")).join("\n");
 
-// The program's wasm, as data that no browser runs, in base64, and the
-// libraries as text: page_held.js hands them over.
-const helddata = [
-  '<script type="application/octet-stream" id="planner-wasm">' +
-    readBytes(program.replace(/\.js$/, ".wasm")).toString("base64") +
-    "</script>",
-].concat(
-  latertexts.map(([id, text]) => '<script type="text/plain" id="' + id + '">' + text + "</script>"),
+// What the page holds as data, which no browser runs, deflated and in
+// base64: page_held.js unpacks it. zlib at its highest level gives the same
+// bytes for the same input.
+const held = (id, bytes) =>
+  '<script type="application/octet-stream" id="' +
+  id +
+  '">' +
+  zlib.deflateSync(bytes, { level: 9 }).toString("base64") +
+  "</script>";
+const helddata = [held("planner-wasm", readBytes(program.replace(/\.js$/, ".wasm")))].concat(
+  latertexts.map(([id, text]) => held(id, Buffer.from(text, "utf8"))),
 );
 
 // The scripts that run: the bundle, and each library as page_held.js runs
-// it.
+// it, unpacked.
 const csp = [
   "default-src 'none'",
   "script-src " +

@@ -7,7 +7,7 @@
 // Its parts are the page's other modules, each on its concern: dom,
 // terminal, log, field, input (what is typed), tables, chart, files, model
 // (what the page says of MODEL.DAT), output, views, choices (what starts a
-// new session), host, held (what the page holds as data), wasm and core
+// new session), host, held (what the page holds packed), wasm and core
 // (what touches no page). What the page shows comes from what the program
 // printed or told it: the page knows no rule of the program. Nothing is
 // sent anywhere; only what the program read of a chosen MODEL.DAT is kept,
@@ -21,6 +21,7 @@ import * as choices from "./page_choices.js";
 import * as core from "./page_core.js";
 import { $, count, countOf, megabytes } from "./page_dom.js";
 import * as field from "./page_field.js";
+import { unpackLibraries } from "./page_held.js";
 import * as host from "./page_host.js";
 import * as input from "./page_input.js";
 import * as log from "./page_log.js";
@@ -390,6 +391,13 @@ async function main() {
   }
   start();
   await view.begun;
+  try {
+    // The libraries the page holds packed, unpacked during that pause.
+    await unpackLibraries();
+  } catch (error) {
+    log.setState("The terminal cannot start in this browser: " + error.message);
+    throw error;
+  }
   terminal.make(terminalData);
 
   views.setUp(() => drawChart());
