@@ -23,7 +23,7 @@ export const dirty = () => chart.dirty;
 // its savings at its last age as printed, in its starting year's dollars
 // when `real`, and, when the program's verdict is that the money ran out
 // in retirement, the age it names and that row's year.
-export function summaryOf(table, real) {
+function summaryOf(table, real) {
   const name = "Table " + table.number;
   const last = table.last;
   if (!last) return name + ": no rows.";

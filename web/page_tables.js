@@ -20,7 +20,7 @@ const { YEAR, AGE, SAVINGS, YEARLY_SAVINGS, INFLATION } = core.COLUMN;
 const { COLUMNS } = core;
 
 // The year a table starts from, as the program stored the answer.
-export const startYear = (table) => (table.answers[1] ? core.shownValue(table.answers[1]) : "?");
+const startYear = (table) => (table.answers[1] ? core.shownValue(table.answers[1]) : "?");
 
 const ASCII = new TextDecoder("latin1");
 const LF = 10;
