@@ -26,12 +26,13 @@ void BM_Cycle(benchmark::State& bench) {
   Discard out;
   const StringOutput unseen;
   FakeHost host(unseen);
+  Viewer viewer;
   PlanState state;
   state.cadjust = kFullDamping;
   for (auto _ : bench) {
     StringInput in(answers);
     Console console(in, out);
-    cycle(state, console, host);
+    cycle(state, console, host, viewer);
   }
 }
 BENCHMARK(BM_Cycle);
@@ -41,15 +42,14 @@ void BM_Simulate(benchmark::State& bench) {
   Discard out;
   StringInput in;
   Console console(in, out);
-  const StringOutput unseen;
-  FakeHost host(unseen);
+  Viewer viewer;
   PlanState state;
   state.cadjust = kFullDamping;
   for (auto _ : bench) {
     initval(state);
     state.rent = 750;
     state.amt = state.startamt;
-    simulate(state, console, host);
+    simulate(state, console, viewer);
   }
 }
 BENCHMARK(BM_Simulate);

@@ -14,6 +14,8 @@
   // Waits `ms` milliseconds without giving up the thread.
   const block = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
   let buffer = Buffer.alloc(0);
+  // Asked once: a terminal does not come and go under a running program.
+  const terminal = tty.isatty(1);
 
   Module["host"] = {
     read(size) {
@@ -47,7 +49,7 @@
       }
       return "";
     },
-    isterminal: () => tty.isatty(1),
+    isterminal: () => terminal,
     sleep: block,
     error(line) {
       try {

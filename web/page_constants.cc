@@ -1,10 +1,92 @@
 // Prints, as JSON, what the page takes from the program itself: the name of
-// the model file. The build runs it under node, and the page's modules
-// import the whole object as "program:constants" (web/bundle.js).
+// the model file, the questions and the columns by the names the page knows
+// them by, and the layout of the record in which the program tells the page
+// what it printed (viewer/record.h). The build runs it under node, and the
+// page's modules import the whole object as "program:constants"
+// (web/bundle.js).
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "modelfile/model_file.h"
+#include "questionnaire/questionnaire.h"
+#include "viewer/record.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// `text` as a JSON string.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+const char* type_name(planner::FieldType type) {
+  switch (type) {
+    case planner::FieldType::kCount:
+      return "count";
+    case planner::FieldType::kNumber:
+      return "number";
+    case planner::FieldType::kFlag:
+      return "flag";
+    case planner::FieldType::kText:
+      return "text";
+    case planner::FieldType::kSeries:
+      return "series";
+    case planner::FieldType::kCells:
+      return "cells";
+  }
+  return "";
+}
+
+}  // namespace
 
 int main() {
-  std::printf("{\"modelFileName\": \"%s\"}\n", planner::kModelFileName);
+  std::string json = "{\"modelFileName\": " + quoted(planner::kModelFileName);
+  json += ",\n\"questions\": [";
+  for (int i = 0; i < planner::kQuestionCount; ++i) {
+    const planner::QuestionName question = planner::question_name(i);
+    json += std::string(i > 0 ? ",\n  " : "\n  ") + "{\"id\": " + quoted(question.id) +
+            ", \"name\": " + quoted(question.name) + "}";
+  }
+  json += "],\n\"columns\": [";
+  for (const planner::Column& column : planner::kColumns) {
+    json += std::string(&column != planner::kColumns ? ",\n  " : "\n  ") +
+            "{\"id\": " + quoted(column.id) + ", \"heading\": " + quoted(column.heading) +
+            ", \"name\": " + quoted(column.name) + ", \"meaning\": " + quoted(column.meaning) +
+            ", \"unit\": " + quoted(column.unit) + "}";
+  }
+  json += "],\n\"record\": {\"series\": [";
+  for (const planner::Column& column : planner::kColumns) {
+    json += quoted(column.id) + ", ";
+  }
+  json += quoted(planner::kInflationSeries) + ", " + quoted(planner::kRealSeries) + "]";
+  json += ", \"outcomes\": [";
+  for (const std::string_view outcome : planner::record::kOutcomes) {
+    json += std::string(outcome != planner::record::kOutcomes[0] ? ", " : "") + quoted(outcome);
+  }
+  json += "], \"entries\": [";
+  for (const planner::EntryLayout& entry : planner::kEntries) {
+    json += std::string(&entry != planner::kEntries ? ",\n  " : "\n  ") +
+            "{\"name\": " + quoted(entry.name) + ", \"fields\": [";
+    for (std::size_t i = 0; i < entry.count; ++i) {
+      json += std::string(i > 0 ? ", " : "") + "[" + quoted(entry.fields[i].name) + ", \"" +
+              type_name(entry.fields[i].type) + "\"]";
+    }
+    json += "]}";
+  }
+  json += "]}}\n";
+  std::fputs(json.c_str(), stdout);
 }

@@ -6,27 +6,28 @@
 
 namespace planner {
 
-bool cycle(PlanState& state, Console& console, Host& host) {
+bool cycle(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   initval(state);
-  if (!getvals(state, console, host)) {
+  if (!getvals(state, console, viewer)) {
     return false;
   }
-  prtasum(state, console, host);
-  simulate(state, console, host);
-  evaluate(state, console, host);
+  prtasum(state, console, host, viewer);
+  simulate(state, console, viewer);
+  evaluate(state, console, viewer);
   return true;
 }
 
-int run(PlanState& state, Console& console, Host& host) {
+int run(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   state.cadjust = kFullDamping;
-  intro(state, console, host);
+  intro(state, console, host, viewer);
   wait1(state, console, host);
   help(console);
-  while (cycle(state, console, host)) {
+  while (cycle(state, console, host, viewer)) {
   }
   // The input has ended right after a prompt: end that line, and the program.
   console.print("\n");
   console.flush();
+  viewer.finished();
   return 0;
 }
 

@@ -5,18 +5,20 @@
 #include "console/console.h"
 #include "driver/plan_state.h"
 #include "platform/host.h"
+#include "viewer/viewer.h"
 
 namespace planner {
 
 // One planning cycle on `state`: the suggestions, the questions, the summary,
 // the table and the verdict. Returns false, right after the question that
 // found it, when the input has ended.
-bool cycle(PlanState& state, Console& console, Host& host);
+bool cycle(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
-// Runs the planner on `state` (fresh, all zero), `console` and `host`: the
-// opening screens once, then cycle after cycle. Returns the exit status, 0,
-// once the input ends; a failing stream throws StreamError.
-int run(PlanState& state, Console& console, Host& host);
+// Runs the planner on `state` (fresh, all zero), `console` and `host`,
+// telling `viewer`: the opening screens once, then cycle after cycle. Returns
+// the exit status, 0, once the input ends; a failing stream throws
+// StreamError.
+int run(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
 }  // namespace planner
 

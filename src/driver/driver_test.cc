@@ -29,7 +29,7 @@ class DriverTest : public testing::Test {
   // it printed.
   std::string run_on(const std::string& input) {
     FakeTerminal terminal(input);
-    EXPECT_EQ(run(state, terminal.console, terminal.host), 0);
+    EXPECT_EQ(run(state, terminal.console, terminal.host, terminal.viewer), 0);
     return terminal.printed();
   }
 
@@ -39,7 +39,7 @@ class DriverTest : public testing::Test {
 TEST_F(DriverTest, StartUpInStagesThenTheFirstQuestion) {
   FakeTerminal terminal;
   terminal.host.watched = true;
-  ASSERT_EQ(run(state, terminal.console, terminal.host), 0);
+  ASSERT_EQ(run(state, terminal.console, terminal.host, terminal.viewer), 0);
   const std::vector<FakeHost::Event>& events = terminal.host.events;
   // The opening lines, then a pause; the shareware notice, written out before
   // the probe opens the model file; its notice, then a pause before the
@@ -114,7 +114,7 @@ TEST_F(DriverTest, LastingMoneyGivesNoAdvice) {
 TEST_F(DriverTest, CycleEndsAtTheQuestionThatFindsNoAnswer) {
   FakeTerminal terminal("1987 31 14000\n");
   state.cadjust = 1000;
-  EXPECT_FALSE(cycle(state, terminal.console, terminal.host));
+  EXPECT_FALSE(cycle(state, terminal.console, terminal.host, terminal.viewer));
   EXPECT_EQ(
       terminal.printed(),
       "\nStarting year (1987) :How old are you? ( 31 years) :"
@@ -134,7 +134,8 @@ TEST_F(DriverTest, OutputThatFailsStopsTheProgram) {
   StringInput in(answers);
   Console console(in, refusing);
   FakeHost host(refusing_seen);
-  EXPECT_THROW(run(state, console, host), StreamError);
+  Viewer viewer;
+  EXPECT_THROW(run(state, console, host, viewer), StreamError);
   // The output is handed over in pieces of 64 KB, some twenty cycles' worth.
   EXPECT_LT(in.taken(), answers.size() / 2) << "answers were read long after the output had failed";
 }

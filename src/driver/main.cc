@@ -1,5 +1,5 @@
-// The planner: its world, its console and its state are made here and passed
-// to the program.
+// The planner: its world, its viewer, its console and its state are made here
+// and passed to the program.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -9,9 +9,11 @@
 #include "driver/plan_state.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "viewer/viewer.h"
 
 int main() {
   const std::unique_ptr<planner::Host> host = planner::platform::make_host();
+  const std::unique_ptr<planner::Viewer> viewer = planner::platform::make_viewer();
   int status = 1;
   try {
     planner::platform::prepare_standard_streams();
@@ -19,7 +21,7 @@ int main() {
     planner::platform::StandardOutput output;
     planner::Console console(input, output);
     planner::PlanState state;
-    status = planner::run(state, console, *host);
+    status = planner::run(state, console, *host, *viewer);
   } catch (const planner::StreamError& error) {
     host->report_error(std::string("planner: ") + error.what());
   }

@@ -28,25 +28,26 @@ std::string_view view(const char* begin, const char* end) {
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
-// Tells `host` the summary's figures as `summary` prints them. Out of line,
+// Tells `viewer` the summary's figures as `summary` prints them. Out of line,
 // as tell_verdict: only the page wants them.
-[[gnu::noinline]] void tell_summary(Host& host, const Format<3>& summary, const double* figures) {
+[[gnu::noinline]] void tell_summary(Viewer& viewer, const Format<3>& summary,
+                                    const double* figures) {
   char amount[kMaxFieldRoom];
   char interest[kMaxFieldRoom];
   char inflation[kMaxFieldRoom];
-  host.summary_printed({view(amount, summary.write_field(amount, 0, figures[0])),
-                        view(interest, summary.write_field(interest, 1, figures[1])),
-                        view(inflation, summary.write_field(inflation, 2, figures[2]))});
+  viewer.summary_printed({view(amount, summary.write_field(amount, 0, figures[0])),
+                          view(interest, summary.write_field(interest, 1, figures[1])),
+                          view(inflation, summary.write_field(inflation, 2, figures[2]))});
 }
 
-[[gnu::noinline]] void tell_verdict(Host& host, bool ran_out, double broke_at,
+[[gnu::noinline]] void tell_verdict(Viewer& viewer, bool ran_out, double broke_at,
                                     std::string_view text) {
-  host.verdict_printed({ran_out, broke_at, text});
+  viewer.verdict_printed({ran_out, broke_at, text});
 }
 
 }  // namespace
 
-void intro(PlanState& state, Console& console, Host& host) {
+void intro(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   console.print(" SEE YOUR FUTURE!  HOW WILL YOU LIVE?  WHAT WILL YOU EARN? \n");
   console.print(" SEE YOUR FUTURE!  RICH/POOR/WEALTH/POVERTY \n");
   console.print(" >>>--->  Calderwynn Lumetra Planner 6.3b <---<<<  \n");
@@ -56,7 +57,7 @@ void intro(PlanState& state, Console& console, Host& host) {
   for (const char* line : kSharewareNotice) {
     console.print(line);
   }
-  probe_model(state, console, host);
+  probe_model(state, console, host, viewer);
 }
 
 void help(Console& console) {
@@ -69,7 +70,7 @@ void help(Console& console) {
   console.print("Use the same format as the suggested value in parenthesis.   \n");
 }
 
-void prtasum(PlanState& state, Console& console, Host& host) {
+void prtasum(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   static constexpr Format<3> kSummary(
       "starting amount    = %10.2f \n"
       "interest           = %2.0f  \n"
@@ -77,8 +78,8 @@ void prtasum(PlanState& state, Console& console, Host& host) {
   const double figures[] = {state.amt, (state.interest - 1) * kPercent,
                             (state.interest2 - 1) * kPercent};
   console.print(kSummary, figures);
-  if (host.wants_reports()) {
-    tell_summary(host, kSummary, figures);
+  if (viewer.wants_reports()) {
+    tell_summary(viewer, kSummary, figures);
   }
   console.print(" < S I M U L A T I O N   s t a r t e d > \n");
   wait1(state, console, host);
@@ -87,7 +88,7 @@ void prtasum(PlanState& state, Console& console, Host& host) {
   console.print(" < S I M U L A T I O N   e n d e d > \n");
 }
 
-void evaluate(const PlanState& state, Console& console, Host& host) {
+void evaluate(const PlanState& state, Console& console, Viewer& viewer) {
   // The advice and the note, and the note alone, as one text each.
   static constexpr std::string_view kAdviceAndNote =
       "\nReduce expenditures or increase savings\n"
@@ -97,8 +98,8 @@ void evaluate(const PlanState& state, Console& console, Host& host) {
   const bool ran_out = state.brokeat > 0;
   const std::string_view verdict = ran_out ? kAdviceAndNote : kNote;
   console.print(verdict);
-  if (host.wants_reports()) {
-    tell_verdict(host, ran_out, state.brokeat, verdict);
+  if (viewer.wants_reports()) {
+    tell_verdict(viewer, ran_out, state.brokeat, verdict);
   }
 }
 

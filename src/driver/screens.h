@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "driver/plan_state.h"
 #include "platform/host.h"
+#include "viewer/viewer.h"
 
 namespace planner {
 
@@ -15,18 +16,18 @@ inline constexpr std::chrono::milliseconds kScreenPause{200};
 
 // The opening screen, a pause, the shareware notice, and then the probe of
 // the model file.
-void intro(PlanState& state, Console& console, Host& host);
+void intro(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
 // The guidance screen.
 void help(Console& console);
 
 // The summary of the answers and the run banners, with pauses between them;
-// `host` is told the summary if it wants to know.
-void prtasum(PlanState& state, Console& console, Host& host);
+// `viewer` is told the summary if it wants to know.
+void prtasum(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
 // The verdict after a table: advice when the money ran out, then the note
-// about the derived income; `host` is told it if it wants to know.
-void evaluate(const PlanState& state, Console& console, Host& host);
+// about the derived income; `viewer` is told it if it wants to know.
+void evaluate(const PlanState& state, Console& console, Viewer& viewer);
 
 // The pause: when a person watches, everything printed is written out and
 // the program waits for kScreenPause, so that the text appears in stages;

@@ -24,7 +24,7 @@ TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
   terminal.host.watched = true;
   PlanState state;
   state.cadjust = 1000;
-  intro(state, terminal.console, terminal.host);
+  intro(state, terminal.console, terminal.host, terminal.viewer);
   const std::string printed = terminal.printed();
   // The opening screen before the pause; the shareware notice written out
   // before the probe opens the file, and the probe's own line after it.
@@ -42,7 +42,7 @@ TEST(IntroTest, OpeningScreenThenPauseThenNoticeAfterTheSharewareLines) {
 TEST(IntroTest, NobodyWatchingMeansNoPause) {
   FakeTerminal terminal;
   PlanState state;
-  intro(state, terminal.console, terminal.host);
+  intro(state, terminal.console, terminal.host, terminal.viewer);
   EXPECT_EQ(terminal.host.pauses(), std::vector<std::string>{});
   EXPECT_EQ(terminal.printed().rfind(kOpeningScreen, 0), 0u);
 }
@@ -52,7 +52,7 @@ TEST(IntroTest, ValidModelPrintsNoNotice) {
   terminal.host.files["MODEL.DAT"] = {"MODELC\n"};
   PlanState state;
   state.cadjust = 1000;
-  intro(state, terminal.console, terminal.host);
+  intro(state, terminal.console, terminal.host, terminal.viewer);
   const std::string printed = terminal.printed();
   EXPECT_EQ(printed.find("MODEL.DAT"), std::string::npos);
   EXPECT_EQ(split_lines(printed).size(), 6u + 8u);
@@ -77,7 +77,7 @@ TEST(HelpTest, SevenLines) {
 TEST(ScreensTest, EveryLineFitsAClassicConsole) {
   FakeTerminal terminal;
   PlanState state;
-  intro(state, terminal.console, terminal.host);
+  intro(state, terminal.console, terminal.host, terminal.viewer);
   help(terminal.console);
   const std::vector<std::string> lines = split_lines(terminal.printed());
   ASSERT_EQ(lines.size(), 6u + 8u + 1u + 7u);
@@ -91,7 +91,7 @@ TEST(PrtasumTest, SummaryOfTheSuggestedAnswersWithAPauseAfterEachBanner) {
   terminal.host.watched = true;
   PlanState state;
   answer_suggested(state);
-  prtasum(state, terminal.console, terminal.host);
+  prtasum(state, terminal.console, terminal.host, terminal.viewer);
   const std::string summary =
       "starting amount    =   14000.00 \n"
       "interest           = 12  \n"
@@ -107,13 +107,13 @@ TEST(PrtasumTest, SummaryOfTheSuggestedAnswersWithAPauseAfterEachBanner) {
 
 TEST(PrtasumTest, TellsEachFigureAsPrinted) {
   FakeTerminal terminal;
-  terminal.host.want_reports();
+  terminal.viewer.want_reports();
   PlanState state;
   answer_suggested(state);
   state.amt = -0.004;
-  prtasum(state, terminal.console, terminal.host);
-  ASSERT_EQ(terminal.host.summaries.size(), 1u);
-  const SummaryReport& summary = terminal.host.summaries[0];
+  prtasum(state, terminal.console, terminal.host, terminal.viewer);
+  ASSERT_EQ(terminal.viewer.summaries.size(), 1u);
+  const SummaryReport& summary = terminal.viewer.summaries[0];
   EXPECT_EQ(summary.amount, "-0.00");
   EXPECT_EQ(summary.interest, "12");
   EXPECT_EQ(summary.inflation, "6");
@@ -144,13 +144,13 @@ class EvaluateTest : public testing::TestWithParam<VerdictCase> {};
 
 TEST_P(EvaluateTest, AdvisesOnlyWhenTheMoneyRanOutAndSaysSo) {
   FakeTerminal terminal;
-  terminal.host.want_reports();
+  terminal.viewer.want_reports();
   PlanState state;
   state.brokeat = GetParam().brokeat;
-  evaluate(state, terminal.console, terminal.host);
+  evaluate(state, terminal.console, terminal.viewer);
   EXPECT_EQ(terminal.printed(), GetParam().printed);
-  ASSERT_EQ(terminal.host.verdicts.size(), 1u);
-  const VerdictReport& verdict = terminal.host.verdicts[0];
+  ASSERT_EQ(terminal.viewer.verdicts.size(), 1u);
+  const VerdictReport& verdict = terminal.viewer.verdicts[0];
   EXPECT_EQ(verdict.ran_out, GetParam().brokeat > 0);
   EXPECT_EQ(verdict.broke_at, GetParam().brokeat);
   EXPECT_EQ(verdict.text, GetParam().printed);

@@ -64,7 +64,7 @@ FirstLine read_line(ReadFile& file, decltype(PlanState::card)& card) {
 
 }  // namespace
 
-void probe_model(PlanState& state, Console& console, Host& host) {
+void probe_model(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   // Whatever happens next, the user has seen everything printed so far.
   console.flush();
   ModelFileReport report;
@@ -88,7 +88,7 @@ void probe_model(PlanState& state, Console& console, Host& host) {
     console.print(report.notice);
     state.cadjust = kInternalModelDamping;
   }
-  host.model_file_probed(report);
+  viewer.model_file_probed(report);
 }
 
 }  // namespace planner

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "driver/plan_state.h"
 #include "platform/host.h"
+#include "viewer/viewer.h"
 
 namespace planner {
 
@@ -18,8 +19,8 @@ inline constexpr const char* kModelFileName = "MODEL.DAT";
 // is valid when the line's sixth character is 'C'; otherwise, when the file
 // cannot be opened, and when it fails to be read (which is also said in one
 // line through host.report_error), prints a notice and sets `state.cadjust`
-// to 700. Then tells the host what it found and how much of the file it read.
-void probe_model(PlanState& state, Console& console, Host& host);
+// to 700. Then tells `viewer` what it found and how much of the file it read.
+void probe_model(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
 }  // namespace planner
 

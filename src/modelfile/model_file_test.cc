@@ -65,11 +65,11 @@ TEST_P(ModelFileTest, ChoosesTheDampingAndSaysHowMuchItRead) {
   }
   PlanState state;
   state.cadjust = 1000;
-  probe_model(state, terminal.console, terminal.host);
+  probe_model(state, terminal.console, terminal.host, terminal.viewer);
   EXPECT_EQ(terminal.printed(), c.valid ? "" : kNotice);
   EXPECT_EQ(state.cadjust, c.valid ? 1000 : 700);
-  ASSERT_EQ(terminal.host.model_reports.size(), 1u);
-  const ModelFileReport& report = terminal.host.model_reports[0];
+  ASSERT_EQ(terminal.viewer.model_reports.size(), 1u);
+  const ModelFileReport& report = terminal.viewer.model_reports[0];
   EXPECT_EQ(report.opened, c.content.has_value());
   EXPECT_EQ(report.marked, c.valid);
   EXPECT_EQ(report.bytes_read, c.bytes_read);
@@ -90,10 +90,10 @@ TEST(ModelFileTest, ReadsOnlyTheFirstLineAndKeepsTheFileOpen) {
   FakeTerminal terminal;
   terminal.host.files["MODEL.DAT"] = {"ABCDEC12\r\nsecond line\n"};
   PlanState state;
-  probe_model(state, terminal.console, terminal.host);
+  probe_model(state, terminal.console, terminal.host, terminal.viewer);
   EXPECT_STREQ(state.card.data(), "ABCDEC12\n");
   EXPECT_TRUE(state.ck);
-  EXPECT_EQ(terminal.host.model_reports.at(0).bytes_read, 10u);
+  EXPECT_EQ(terminal.viewer.model_reports.at(0).bytes_read, 10u);
 }
 
 // Carriage returns do not count toward the line's 99 characters: a file of
@@ -103,9 +103,9 @@ TEST(ModelFileTest, ReadsALineOfCarriageReturnsInBlocks) {
   const std::size_t returns = 1 << 20;
   terminal.host.files["MODEL.DAT"] = {std::string(returns, '\r') + "12345C\n"};
   PlanState state;
-  probe_model(state, terminal.console, terminal.host);
-  EXPECT_TRUE(terminal.host.model_reports.at(0).marked);
-  EXPECT_EQ(terminal.host.model_reports.at(0).bytes_read, returns + 7);
+  probe_model(state, terminal.console, terminal.host, terminal.viewer);
+  EXPECT_TRUE(terminal.viewer.model_reports.at(0).marked);
+  EXPECT_EQ(terminal.viewer.model_reports.at(0).bytes_read, returns + 7);
   EXPECT_LE(terminal.host.files["MODEL.DAT"].reads, returns / 4096 + 2);
 }
 
@@ -113,7 +113,7 @@ TEST(ModelFileTest, StoresAtMost99Characters) {
   FakeTerminal terminal;
   terminal.host.files["MODEL.DAT"] = {std::string(300, 'C') + "\n"};
   PlanState state;
-  probe_model(state, terminal.console, terminal.host);
+  probe_model(state, terminal.console, terminal.host, terminal.viewer);
   EXPECT_EQ(std::string(state.card.data()), std::string(99, 'C'));
 }
 
@@ -121,7 +121,7 @@ TEST(ModelFileTest, AFileThatCannotBeReadIsTheInternalModelWithAnEmptyLine) {
   FakeTerminal terminal;
   terminal.host.files["MODEL.DAT"] = {"12345C\n", 0};
   PlanState state;
-  probe_model(state, terminal.console, terminal.host);
+  probe_model(state, terminal.console, terminal.host, terminal.viewer);
   EXPECT_STREQ(state.card.data(), "");
   EXPECT_TRUE(state.ck);  // it opened
 }
@@ -130,7 +130,7 @@ TEST(ModelFileTest, WritesOutWhatWasPrintedBeforeOpeningTheFile) {
   FakeTerminal terminal;
   PlanState state;
   terminal.console.print("the opening\n");
-  probe_model(state, terminal.console, terminal.host);
+  probe_model(state, terminal.console, terminal.host, terminal.viewer);
   EXPECT_EQ(terminal.host.events,
             (std::vector<FakeHost::Event>{{"open MODEL.DAT", "the opening\n"}}));
   EXPECT_FALSE(state.ck);

@@ -33,7 +33,8 @@ EM_JS(void, host_failure, (char* text, int size),
 
 // Returns 0 when every byte was written, -1 on failure.
 EM_JS(int, host_write, (const char* text, int size), {
-  const failure = Module["host"].write(HEAPU8.slice(text, text + size));
+  // A view of the program's memory, which the script copies if it keeps it.
+  const failure = Module["host"].write(HEAPU8.subarray(text, text + size));
   if (failure) {
     Module["host_failure"] = failure;
     return -1;
@@ -54,9 +55,7 @@ std::string last_failure() {
   return text;
 }
 
-bool ScriptHost::output_is_watched() {
-  return host_is_terminal() != 0;
-}
+ScriptHost::ScriptHost() : watched_(host_is_terminal() != 0) {}
 
 void ScriptHost::report_error(const std::string& line) {
   host_error(line.data(), static_cast<int>(line.size()));

@@ -18,8 +18,14 @@ namespace platform {
 // diagnostic.
 class ScriptHost : public Host {
  public:
-  bool output_is_watched() override;
+  ScriptHost();
+  // As the script said at start-up: a terminal does not come and go under a
+  // running program.
+  bool output_is_watched() override { return watched_; }
   void report_error(const std::string& line) override;
+
+ private:
+  bool watched_;
 };
 
 // Reads at most `size` bytes of standard input from the script into

@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "viewer/viewer.h"
 
 namespace planner {
 namespace platform {
@@ -54,6 +55,11 @@ class PosixHost : public Host {
 
 std::unique_ptr<Host> make_host() {
   return std::make_unique<PosixHost>();
+}
+
+// Nothing here shows the program otherwise than as its text.
+std::unique_ptr<Viewer> make_viewer() {
+  return std::make_unique<Viewer>();
 }
 
 bool is_open(int fd) {

@@ -36,34 +36,35 @@ struct Question {
   Single PlanState::*field;
   Kind kind;
   double limit;  // the largest answer kept; the year has its own range instead
-  // For a host that shows the question beside the prompt: what it asks for
-  // in a few words, and what an answer means.
+  // For a viewer that shows the question beside the prompt: the name it
+  // knows it by, what it asks for in a few words, and what an answer means.
+  std::string_view id;
   std::string_view name;
   std::string_view hint;
 };
 
 // The questionnaire, in the order it is asked.
 constexpr Question kQuestions[] = {
-    {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kMaxYear,
+    {"\n", Format<1>("Starting year (%4.0f) :"), &PlanState::year, Kind::kYear, kMaxYear, "year",
      "starting year", "the year the plan starts, from 1968 to 1987; 0 keeps the suggestion"},
     {"", Format<1>("How old are you? (%3.0f years) :"), &PlanState::age, Kind::kKept, kMaxAge,
-     "age", "your age now, in years; 0 keeps the suggestion"},
+     "age", "age", "your age now, in years; 0 keeps the suggestion"},
     {"", Format<1>("How much have you already saved? $(%6.0f) :"), &PlanState::startamt,
-     Kind::kDirect, kMaxSaved, "savings already made", "in dollars"},
+     Kind::kDirect, kMaxSaved, "saved", "savings already made", "in dollars"},
     {"", Format<1>("What are your annual savings? $(%6.0f) :"), &PlanState::annualsav,
-     Kind::kDirect, kMaxAnnualSavings, "yearly savings", "in dollars a year"},
+     Kind::kDirect, kMaxAnnualSavings, "yearly_savings", "yearly savings", "in dollars a year"},
     {"", Format<1>("What interest do your savings earn? (%3.0f)%% :"), &PlanState::interest,
-     Kind::kRate, kMaxInterest, "interest", "in percent a year: 12 means 12 %"},
+     Kind::kRate, kMaxInterest, "interest", "interest", "in percent a year: 12 means 12 %"},
     {"", Format<1>("What is the inflation rate? (%3.0f)%% :"), &PlanState::interest2, Kind::kRate,
-     kMaxInflation, "inflation", "in percent a year: 6 means 6 %"},
+     kMaxInflation, "inflation", "inflation", "in percent a year: 6 means 6 %"},
     {"\n", Format<1>("What do you spend for lunch? (%2.2f) :"), &PlanState::lunch, Kind::kDirect,
-     kMaxLunch, "lunch", "in dollars and cents: 3.25"},
+     kMaxLunch, "lunch", "lunch", "in dollars and cents: 3.25"},
     {"", Format<1>("How much would you spend for a house today? $(%4.0f) :"), &PlanState::house,
-     Kind::kDirect, kMaxHouse, "house", "in thousands of dollars: 90 means $90,000"},
+     Kind::kDirect, kMaxHouse, "house", "house", "in thousands of dollars: 90 means $90,000"},
     {"", Format<1>("What would you spend for monthly rent? $(%6.0f) :"), &PlanState::rent,
-     Kind::kRent, kMaxRent, "monthly rent", "in dollars a month"},
+     Kind::kRent, kMaxRent, "rent", "monthly rent", "in dollars a month"},
     {"", Format<1>("What would spend for a car? $(%3.0f) :"), &PlanState::car, Kind::kDirect,
-     kMaxCar, "car", "in thousands of dollars: 10 means $10,000"},
+     kMaxCar, "car", "car", "in thousands of dollars: 10 means $10,000"},
 };
 
 constexpr std::string_view kAfterTheLatestYear =
@@ -163,15 +164,16 @@ std::string_view title_of(const Question& question) {
   return title;
 }
 
-// Tells `host` of the question about to be read, and of its dry run, if
+// Tells `viewer` of the question about to be read, and of its dry run, if
 // any. Out of line, as tell_answer: only the page wants them.
-[[gnu::noinline]] void tell_question(Host& host, const Question& question, int number,
+[[gnu::noinline]] void tell_question(Viewer& viewer, const Question& question, int number,
                                      double suggestion, const AnswerTrial* trial) {
   char prompt[kPromptRoom];
   char shown[kMaxFieldRoom];
   char limit[kMaxFieldRoom];
   QuestionReport asked;
   asked.number = number;
+  asked.id = question.id;
   asked.name = question.name;
   asked.title = title_of(question);
   asked.prompt = view(prompt, question.prompt.write(prompt, &suggestion));
@@ -181,15 +183,17 @@ std::string_view title_of(const Question& question) {
     asked.limit = view(limit, detail::write_fixed(limit, question.limit, 0));
   }
   asked.trial = trial;
-  host.question_asked(asked);
+  viewer.question_asked(asked);
 }
 
-// Tells `host` what became of the answer to the question `number`, noted in
+// Tells `viewer` what became of the answer to the question `number`, noted in
 // `text`: `field` holds what it stored, and held `before` before the answer;
-// `notice` is the one printed, or `reset`, the limit's.
-[[gnu::noinline]] void tell_answer(Host& host, const Question& question, int number, Answer answer,
-                                   double field, double before, const AnswerText& text,
-                                   std::string_view notice, bool reset) {
+// `notice` is the one printed, or `reset`, the limit's; `suggested`, the
+// answer kept the suggestion.
+[[gnu::noinline]] void tell_answer(Viewer& viewer, const Question& question, int number,
+                                   Answer answer, double field, double before,
+                                   const AnswerText& text, std::string_view notice, bool reset,
+                                   bool suggested) {
   char shown[kMaxFieldRoom];
   char limit_notice[kPromptRoom];
   AnswerReport report;
@@ -211,11 +215,12 @@ std::string_view title_of(const Question& question) {
   report.value = field;
   report.value_text = view(shown, question.prompt.write_field(shown, 0, field));
   report.kept = field == before;
+  report.suggested = suggested && field != 0;
   report.notice = notice;
   if (reset) {
     report.notice = view(limit_notice, kReset.write(limit_notice, &question.limit));
   }
-  host.answer_read(report);
+  viewer.answer_read(report);
 }
 
 // Prints `question` and readies its field: a rate in percent, the rent
@@ -235,9 +240,10 @@ std::string_view title_of(const Question& question) {
 
 // Reads the answer to the question `number`, posed with the suggestion
 // `before`, and stores it. With `text`, where the console notes what it
-// reads, tells the host what became of it. False at the end of the input.
-[[gnu::always_inline]] inline bool take(PlanState& state, Console& console, Host& host, int number,
-                                        const Question& question, double before, AnswerText* text) {
+// reads, tells the viewer what became of it. False at the end of the input.
+[[gnu::always_inline]] inline bool take(PlanState& state, Console& console, Viewer& viewer,
+                                        int number, const Question& question, double before,
+                                        AnswerText* text) {
   Single& field = state.*question.field;
   if (text != nullptr) {
     text->size = 0;
@@ -256,7 +262,9 @@ std::string_view title_of(const Question& question) {
     }
   }
   if (text != nullptr) {
-    tell_answer(host, question, number, answer, field, before, *text, notice, reset);
+    // A number that narrows to zero keeps the suggestion (request_noting).
+    const bool suggested = kept && answer == Answer::kNumber && state.temp == 0;
+    tell_answer(viewer, question, number, answer, field, before, *text, notice, reset, suggested);
   }
   if (answer == Answer::kEnd) {
     return false;
@@ -267,7 +275,7 @@ std::string_view title_of(const Question& question) {
   return true;
 }
 
-constexpr int kQuestionCount = static_cast<int>(std::size(kQuestions));
+static_assert(std::size(kQuestions) == kQuestionCount, "the questions, counted");
 
 // The bytes of a line, then the end of the input.
 class LineInput : public Input {
@@ -303,7 +311,7 @@ class Trial : public AnswerTrial {
   Trial(const PlanState& state, int number, double before)
       : state_(state), number_(number), before_(before) {}
 
-  void try_line(std::string_view line, Host& host) const override {
+  void try_line(std::string_view line, Viewer& viewer) const override {
     // The questions read and write nothing but their fields.
     PlanState state;
     for (const Question& question : kQuestions) {
@@ -316,11 +324,11 @@ class Trial : public AnswerTrial {
     int number = number_;
     double before = before_;
     // Until the line is used up: the question after it finds the end.
-    while (take(state, console, host, number, kQuestions[number - 1], before, &text) &&
+    while (take(state, console, viewer, number, kQuestions[number - 1], before, &text) &&
            number < kQuestionCount) {
       const Question& question = kQuestions[number++];
       before = pose(state, console, question);
-      tell_question(host, question, number, before, nullptr);
+      tell_question(viewer, question, number, before, nullptr);
     }
   }
 
@@ -331,17 +339,17 @@ class Trial : public AnswerTrial {
 };
 
 // Asks the question `number` and stores its answer. With `text`, where the
-// console notes what it reads, the host is told the question and its dry
+// console notes what it reads, the viewer is told the question and its dry
 // run, and then what became of the answer. False at the end of the input.
-bool ask(PlanState& state, Console& console, Host& host, int number, const Question& question,
+bool ask(PlanState& state, Console& console, Viewer& viewer, int number, const Question& question,
          AnswerText* text) {
   const double before = pose(state, console, question);
   if (text == nullptr) {
-    return take(state, console, host, number, question, before, text);
+    return take(state, console, viewer, number, question, before, text);
   }
   const Trial trial(state, number, before);
-  tell_question(host, question, number, before, &trial);
-  return take(state, console, host, number, question, before, text);
+  tell_question(viewer, question, number, before, &trial);
+  return take(state, console, viewer, number, question, before, text);
 }
 
 }  // namespace
@@ -354,12 +362,17 @@ void err(Console& console, double limit) {
   console.print(kReset, limit);
 }
 
-bool getvals(PlanState& state, Console& console, Host& host) {
+QuestionName question_name(int index) {
+  const Question& question = kQuestions[index];
+  return {question.id, question.name};
+}
+
+bool getvals(PlanState& state, Console& console, Viewer& viewer) {
   AnswerText text;
-  AnswerText* const noted = host.wants_reports() ? &text : nullptr;
+  AnswerText* const noted = viewer.wants_reports() ? &text : nullptr;
   int number = 0;
   for (const Question& question : kQuestions) {
-    if (!ask(state, console, host, ++number, question, noted)) {
+    if (!ask(state, console, viewer, ++number, question, noted)) {
       return false;
     }
   }

@@ -2,10 +2,12 @@
 #ifndef PLANNER_QUESTIONNAIRE_QUESTIONNAIRE_H_
 #define PLANNER_QUESTIONNAIRE_QUESTIONNAIRE_H_
 
+#include <string_view>
+
 #include "console/console.h"
 #include "driver/plan_state.h"
 #include "number/single.h"
-#include "platform/host.h"
+#include "viewer/viewer.h"
 
 namespace planner {
 
@@ -16,9 +18,20 @@ namespace planner {
 // 1987. The two rates are asked in percent and stored as growth factors.
 // Finally sets the balance to the starting amount. Returns false, at the
 // question that found it, when the input has ended.
-// Tells `host` each question and what became of its answer, if it wants to
+// Tells `viewer` each question and what became of its answer, if it wants to
 // know.
-bool getvals(PlanState& state, Console& console, Host& host);
+bool getvals(PlanState& state, Console& console, Viewer& viewer);
+
+// A question as a viewer knows it: the name it goes by, as its report says
+// (QuestionReport::id), and what it asks for in a few words.
+struct QuestionName {
+  std::string_view id;
+  std::string_view name;
+};
+
+// The questions, in the order they are asked.
+inline constexpr int kQuestionCount = 10;
+QuestionName question_name(int index);
 
 // Reads one answer into `state.temp`; a nonzero number is stored in `field`,
 // zero or unreadable text leaves it. Returns what the console read.

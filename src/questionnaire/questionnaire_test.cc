@@ -42,7 +42,7 @@ class QuestionnaireTest : public testing::Test {
   std::string ask(const std::string& input, bool complete = true) {
     FakeTerminal terminal(input);
     initval(state);
-    EXPECT_EQ(getvals(state, terminal.console, terminal.host), complete);
+    EXPECT_EQ(getvals(state, terminal.console, terminal.viewer), complete);
     return terminal.printed();
   }
 
@@ -238,10 +238,10 @@ TEST(ErrTest, PrintsTheLimitInTenCharacters) {
 // was told of them.
 struct Told {
   explicit Told(const std::string& input)
-      : terminal(input), questions(terminal.host.questions), answers(terminal.host.answers) {
-    terminal.host.want_reports();
+      : terminal(input), questions(terminal.viewer.questions), answers(terminal.viewer.answers) {
+    terminal.viewer.want_reports();
     initval(state);
-    getvals(state, terminal.console, terminal.host);
+    getvals(state, terminal.console, terminal.viewer);
   }
 
   FakeTerminal terminal;
@@ -362,12 +362,12 @@ std::string describe(const AnswerReport& answer) {
 }
 
 // Gives `lines` one a read, as a person types them; before it gives each,
-// the dry run of the question that waits for it (the last `host` was told
+// the dry run of the question that waits for it (the last `viewer` was told
 // of) tries it, and what it told `tried` is noted as that line's.
 class TryingInput : public Input {
  public:
-  TryingInput(std::vector<std::string> lines, const FakeHost& host)
-      : lines_(std::move(lines)), host_(host), tried_(tried_output_) {}
+  TryingInput(std::vector<std::string> lines, const FakeViewer& viewer)
+      : lines_(std::move(lines)), viewer_(viewer) {}
 
   // For each line given, the reports its dry run made, and the program's
   // own of it, up to the read of the next line; an end found by the
@@ -376,8 +376,8 @@ class TryingInput : public Input {
   std::vector<std::vector<std::string>> made() const {
     std::vector<std::vector<std::string>> made;
     for (std::size_t i = 0; i < told_.size(); ++i) {
-      const std::size_t end = i + 1 < told_.size() ? told_[i + 1] : host_.answers.size();
-      made.push_back(described(host_.answers, told_[i], end));
+      const std::size_t end = i + 1 < told_.size() ? told_[i + 1] : viewer_.answers.size();
+      made.push_back(described(viewer_.answers, told_[i], end));
     }
     return made;
   }
@@ -389,11 +389,11 @@ class TryingInput : public Input {
     }
     const std::string& line = lines_[next_++];
     const std::size_t before = tried_.answers.size();
-    if (!host_.questions.empty() && host_.questions.back().trial != nullptr) {
-      host_.questions.back().trial->try_line(line, tried_);
+    if (!viewer_.questions.empty() && viewer_.questions.back().trial != nullptr) {
+      viewer_.questions.back().trial->try_line(line, tried_);
     }
     tried.push_back(described(tried_.answers, before, tried_.answers.size()));
-    told_.push_back(host_.answers.size());
+    told_.push_back(viewer_.answers.size());
     hold(line.data(), line.data() + line.size());
     return true;
   }
@@ -412,9 +412,8 @@ class TryingInput : public Input {
 
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
-  const FakeHost& host_;
-  StringOutput tried_output_;
-  FakeHost tried_;
+  const FakeViewer& viewer_;
+  FakeViewer tried_;
   std::vector<std::size_t> told_;  // the program's reports by the read of each line
 };
 
@@ -431,13 +430,13 @@ class AnswerTrialTest : public testing::TestWithParam<std::vector<std::string>> 
 TEST_P(AnswerTrialTest, TellsWhatTheReadThenDoesAndChangesNothing) {
   const std::vector<std::string>& lines = GetParam();
   StringOutput out;
-  FakeHost host(out);
-  host.want_reports();
-  TryingInput in(lines, host);
+  FakeViewer viewer;
+  viewer.want_reports();
+  TryingInput in(lines, viewer);
   Console console(in, out);
   PlanState state;
   initval(state);
-  getvals(state, console, host);
+  getvals(state, console, viewer);
   console.flush();
   EXPECT_EQ(in.tried, in.made());
 
@@ -458,13 +457,13 @@ TEST_P(AnswerTrialTest, TellsWhatTheReadThenDoesAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, AnswerTrialTest, testing::ValuesIn(kTriedCases));
 
-TEST(QuestionReportTest, NothingIsToldAHostThatDoesNotWantIt) {
+TEST(QuestionReportTest, NothingIsToldAViewerThatDoesNotWantIt) {
   FakeTerminal terminal(kSuggestedAnswers);
   PlanState state;
   initval(state);
-  getvals(state, terminal.console, terminal.host);
-  EXPECT_TRUE(terminal.host.questions.empty());
-  EXPECT_TRUE(terminal.host.answers.empty());
+  getvals(state, terminal.console, terminal.viewer);
+  EXPECT_TRUE(terminal.viewer.questions.empty());
+  EXPECT_TRUE(terminal.viewer.answers.empty());
 }
 
 }  // namespace

@@ -187,7 +187,8 @@ struct QuickYear {
 
 #undef PLANNER_QUICK_YEAR_FIELDS
 
-// The values of a table row, in the order its format prints them.
+// The values of a table row, in the order its format prints them: the order
+// of kColumns.
 struct Row {
   double year;
   double age;
@@ -215,7 +216,7 @@ Row row_of(const Fields& state, double year, double age) {
           state.yearexp, state.gsinc};
 }
 
-constexpr Format<RowReport::kColumns> kRow(
+constexpr Format<kColumnCount> kRow(
     "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
     "%7.0f %7.0f "              // interest, yearly savings
     "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
@@ -233,71 +234,29 @@ constexpr const char* kHeader[] = {
     "year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n",
 };
 
-// The columns as the header prints them, in words, and what each holds: for
-// a host that shows the table otherwise than as text.
-struct Column {
-  std::string_view heading;
-  std::string_view name;
-  std::string_view meaning;
-};
-constexpr Column kColumns[RowReport::kColumns] = {
-    {"year", "year", "calendar year of the row"},
-    {"your age", "age", "age in that year"},
-    {"total savngs", "total savings",
-     "savings at the end of the year, dollars (negative once the money has run out)"},
-    {"incre ase", "increase", "the year's change of the savings, dollars"},
-    {"ann int", "interest", "interest earned in the year, dollars"},
-    {"annual savngs", "yearly savings",
-     "the year's savings after this year's inflation, dollars; 0 from age 61"},
-    {"lnch", "lunch", "price of one lunch, dollars"},
-    {"*K hse", "house", "price of a house, thousands of dollars"},
-    {"*K car", "car", "price of a car, thousands of dollars"},
-    {"new mnth rent", "rent", "monthly rent, dollars"},
-    {"exp nse", "expenses",
-     "the year's expenses with the year's savings, dollars; from 61 lower, and paid out of the "
-     "savings"},
-    {"sal ary", "salary",
-     "the salary these expenses and savings call for, thousands of dollars a year; 0 from 61"},
-};
-
-// Tells the host of the table's columns. Out of line, as report_row: only
-// the page wants them.
-[[gnu::noinline]] void report_table(Host& host) {
-  TableReport table;
-  for (int i = 0; i < RowReport::kColumns; ++i) {
-    table.headings[i] = kColumns[i].heading;
-    table.names[i] = kColumns[i].name;
-    table.meanings[i] = kColumns[i].meaning;
-  }
-  host.table_begun(table);
-}
-
-// Tells the host `row` as write_row prints it, each value's text apart, and
+// Tells `viewer` `row` as write_row prints it, each value's text apart, and
 // the year's inflation factor.
-[[gnu::noinline]] void report_row(const Row& row, double inflation, Host& host) {
-  static_assert(sizeof(Row) == RowReport::kColumns * sizeof(double), "a row is its values");
-  char texts[RowReport::kColumns][kMaxFieldRoom];
+[[gnu::noinline]] void report_row(const Row& row, double inflation, Viewer& viewer) {
+  static_assert(sizeof(Row) == kColumnCount * sizeof(double), "a row is its values");
+  char texts[kColumnCount][kMaxFieldRoom];
   RowReport report;
   std::memcpy(report.values, &row, sizeof report.values);
-  for (int i = 0; i < RowReport::kColumns; ++i) {
+  for (int i = 0; i < kColumnCount; ++i) {
     const std::size_t column = static_cast<std::size_t>(i);
     const char* const end = kRow.write_field(texts[i], column, report.values[i]);
     report.texts[i] = std::string_view(texts[i], static_cast<std::size_t>(end - texts[i]));
   }
   report.inflation = inflation;
-  host.row_printed(report);
+  viewer.row_printed(report);
 }
 
 // The projection, its years worked out the quick way where that is exact
 // (kQuick) or always on the plan's own fields.
 template <bool kQuick>
-void project(PlanState& state, Console& console, Host& host) {
+void project(PlanState& state, Console& console, Viewer& viewer) {
   console.print(kHeader[0]);
   console.print(kHeader[1]);
-  const bool reporting = host.wants_reports();
-  if (reporting) {
-    report_table(host);
-  }
+  const bool reporting = viewer.wants_reports();
   // The quick years are held in `quick` from one year to the next, and the
   // plan's fields are brought up to date before a year worked out on them
   // and after the last.
@@ -315,7 +274,7 @@ void project(PlanState& state, Console& console, Host& host) {
     }
     write_row(row_of(quick, year, age), console);
     if (reporting) {
-      report_row(row_of(quick, year, age), quick.interest3, host);
+      report_row(row_of(quick, year, age), quick.interest3, viewer);
     }
     if (state.j == kMaxYearCounter) {
       break;  // the counter cannot count further
@@ -330,12 +289,12 @@ void print_row(const PlanState& state, double age, Console& console) {
   write_row(row_of(state, state.year + state.j, age), console);
 }
 
-void simulate(PlanState& state, Console& console, Host& host) {
-  project<true>(state, console, host);
+void simulate(PlanState& state, Console& console, Viewer& viewer) {
+  project<true>(state, console, viewer);
 }
 
-void simulate_exactly_for_testing(PlanState& state, Console& console, Host& host) {
-  project<false>(state, console, host);
+void simulate_exactly_for_testing(PlanState& state, Console& console, Viewer& viewer) {
+  project<false>(state, console, viewer);
 }
 
 bool project_year_for_testing(PlanState& state, double age, bool quick) {

@@ -4,20 +4,20 @@
 
 #include "console/console.h"
 #include "driver/plan_state.h"
-#include "platform/host.h"
+#include "viewer/viewer.h"
 
 namespace planner {
 
 // Runs one projection from `state`: prints the table header, then one row
 // per year of age from the next one up to 72, updating the balance, prices,
-// expenses, salary and `brokeat` year by year, and tells `host` each row if
+// expenses, salary and `brokeat` year by year, and tells `viewer` each row if
 // it wants to know. A table never goes past the year counter's last value,
 // 32767 years.
-void simulate(PlanState& state, Console& console, Host& host);
+void simulate(PlanState& state, Console& console, Viewer& viewer);
 
 // simulate with every year worked out on the plan's own fields, never the
 // quick way: for the tests that hold the quick years to it.
-void simulate_exactly_for_testing(PlanState& state, Console& console, Host& host);
+void simulate_exactly_for_testing(PlanState& state, Console& console, Viewer& viewer);
 
 // One year of the projection at `age`, all but its row: with `quick`, the
 // quick way when the plan's amounts and factors allow it, and then returns

@@ -71,7 +71,7 @@ class ProjectionTest : public testing::Test {
 
   Table run() {
     FakeTerminal terminal;
-    simulate(state, terminal.console, terminal.host);
+    simulate(state, terminal.console, terminal.viewer);
     std::vector<std::string> lines = split_lines(terminal.printed());
     EXPECT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.at(0), kHeader1);
@@ -318,20 +318,20 @@ class RowReportTest : public testing::TestWithParam<RowReportCase> {};
 
 TEST_P(RowReportTest, EachRowIsItsFieldsAsPrintedEachOnItsOwn) {
   FakeTerminal terminal(GetParam().answers);
-  terminal.host.want_reports();
+  terminal.viewer.want_reports();
   PlanState state;
   state.cadjust = 1000;
   initval(state);
-  ASSERT_TRUE(getvals(state, terminal.console, terminal.host));
+  ASSERT_TRUE(getvals(state, terminal.console, terminal.viewer));
   const std::size_t before = terminal.printed().size();
-  simulate(state, terminal.console, terminal.host);
+  simulate(state, terminal.console, terminal.viewer);
   const std::vector<std::string> lines = split_lines(terminal.printed().substr(before));
-  const std::vector<RowReport>& rows = terminal.host.rows;
+  const std::vector<RowReport>& rows = terminal.viewer.rows;
   ASSERT_EQ(rows.size() + 2, lines.size());
   bool ran_together = false;
   for (std::size_t row = 0; row < rows.size(); ++row) {
     std::string printed;
-    for (int i = 0; i < RowReport::kColumns; ++i) {
+    for (int i = 0; i < kColumnCount; ++i) {
       const std::string_view text = rows[row].texts[i];
       EXPECT_TRUE(!text.empty() && text[0] != ' ') << text;
       printed += std::string(std::max(0, kWidths[i] - static_cast<int>(text.size())), ' ');
@@ -351,10 +351,10 @@ INSTANTIATE_TEST_SUITE_P(Tables, RowReportTest, testing::ValuesIn(kRowReportCase
 
 TEST_F(ProjectionTest, EachRowTellsTheFactorItsPricesGrewBy) {
   FakeTerminal terminal;
-  terminal.host.want_reports();
+  terminal.viewer.want_reports();
   const double lunch = state.lunch;
-  simulate(state, terminal.console, terminal.host);
-  const std::vector<RowReport>& rows = terminal.host.rows;
+  simulate(state, terminal.console, terminal.viewer);
+  const std::vector<RowReport>& rows = terminal.viewer.rows;
   ASSERT_EQ(rows.size(), 41u);
   double price = lunch;
   for (const RowReport& row : rows) {
@@ -368,11 +368,6 @@ TEST_F(ProjectionTest, EachRowTellsTheFactorItsPricesGrewBy) {
 }
 
 TEST_F(ProjectionTest, TheColumnsAreTheHeadersAndTheirWords) {
-  FakeTerminal terminal;
-  terminal.host.want_reports();
-  simulate(state, terminal.console, terminal.host);
-  ASSERT_EQ(terminal.host.tables.size(), 1u);
-  const TableReport& table = terminal.host.tables[0];
   // Each heading is its words in the two header lines, top then bottom, in order.
   std::istringstream top(kHeader1);
   std::istringstream bottom(kHeader2);
@@ -385,16 +380,19 @@ TEST_F(ProjectionTest, TheColumnsAreTheHeadersAndTheirWords) {
     lower.push_back(word);
   }
   std::string headings;
-  for (const std::string_view heading : table.headings) {
-    headings += std::string(heading) + " ";
-    EXPECT_FALSE(heading.empty());
+  std::set<std::string_view> ids;
+  for (const planner::Column& column : kColumns) {
+    headings += std::string(column.heading) + " ";
+    EXPECT_FALSE(column.heading.empty());
+    EXPECT_FALSE(column.name.empty());
+    EXPECT_FALSE(column.meaning.empty());
+    EXPECT_FALSE(column.unit.empty());
+    // An id is a name in a script: letters and underscores, each its own.
+    EXPECT_EQ(column.id.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos);
+    EXPECT_TRUE(ids.insert(column.id).second) << column.id;
   }
-  for (int i = 0; i < TableReport::kColumns; ++i) {
-    EXPECT_FALSE(table.names[i].empty());
-    EXPECT_FALSE(table.meanings[i].empty());
-  }
-  EXPECT_EQ(table.headings[2], "total savngs");
-  EXPECT_EQ(table.names[2], "total savings");
+  EXPECT_EQ(kColumns[2].heading, "total savngs");
+  EXPECT_EQ(kColumns[2].name, "total savings");
   // Every word of the header is in some heading, and only those ("*K" heads
   // the house and the car alike).
   std::set<std::string> all(words.begin(), words.end());
@@ -405,8 +403,8 @@ TEST_F(ProjectionTest, TheColumnsAreTheHeadersAndTheirWords) {
 
 TEST_F(ProjectionTest, NoRowIsToldAHostThatDoesNotWantIt) {
   FakeTerminal terminal;
-  simulate(state, terminal.console, terminal.host);
-  EXPECT_TRUE(terminal.host.rows.empty());
+  simulate(state, terminal.console, terminal.viewer);
+  EXPECT_TRUE(terminal.viewer.rows.empty());
 }
 
 std::uint64_t bits_of(double value) {
@@ -608,18 +606,18 @@ TEST(QuickYearTest, TablesAreTheExactTables) {
     plans.next({&quick, &exact});
     FakeTerminal quick_terminal;
     FakeTerminal exact_terminal;
-    quick_terminal.host.want_reports();
-    exact_terminal.host.want_reports();
-    simulate(quick, quick_terminal.console, quick_terminal.host);
-    simulate_exactly_for_testing(exact, exact_terminal.console, exact_terminal.host);
+    quick_terminal.viewer.want_reports();
+    exact_terminal.viewer.want_reports();
+    simulate(quick, quick_terminal.console, quick_terminal.viewer);
+    simulate_exactly_for_testing(exact, exact_terminal.console, exact_terminal.viewer);
     ASSERT_EQ(quick_terminal.printed(), exact_terminal.printed()) << "plan " << i;
     ASSERT_EQ(projected_fields(quick), projected_fields(exact)) << "plan " << i;
     // What a host is told of the rows is theirs too.
-    const std::vector<RowReport>& told = quick_terminal.host.rows;
-    const std::vector<RowReport>& exactly = exact_terminal.host.rows;
+    const std::vector<RowReport>& told = quick_terminal.viewer.rows;
+    const std::vector<RowReport>& exactly = exact_terminal.viewer.rows;
     ASSERT_EQ(told.size(), exactly.size()) << "plan " << i;
     for (std::size_t row = 0; row < told.size(); ++row) {
-      for (int column = 0; column < RowReport::kColumns; ++column) {
+      for (int column = 0; column < kColumnCount; ++column) {
         ASSERT_EQ(told[row].texts[column], exactly[row].texts[column]) << "plan " << i;
       }
       // Bit for bit: a rough plan's inflation may be NaN.

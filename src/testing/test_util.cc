@@ -90,20 +90,20 @@ std::unique_ptr<ReadFile> FakeHost::open(const std::string& name) {
   return std::make_unique<MemoryFile>(file->second);
 }
 
-std::string_view FakeHost::keep(std::string_view text) {
+std::string_view FakeViewer::keep(std::string_view text) {
   return kept_.emplace_back(text);
 }
 
-void FakeHost::question_asked(const QuestionReport& report) {
+void FakeViewer::question_asked(const QuestionReport& report) {
   QuestionReport kept = report;
-  for (std::string_view* text :
-       {&kept.name, &kept.title, &kept.prompt, &kept.suggestion, &kept.hint, &kept.limit}) {
+  for (std::string_view* text : {&kept.id, &kept.name, &kept.title, &kept.prompt, &kept.suggestion,
+                                 &kept.hint, &kept.limit}) {
     *text = keep(*text);
   }
   questions.push_back(kept);
 }
 
-void FakeHost::answer_read(const AnswerReport& report) {
+void FakeViewer::answer_read(const AnswerReport& report) {
   AnswerReport kept = report;
   kept.text = keep(report.text);
   kept.left = keep(report.left);
@@ -112,11 +112,11 @@ void FakeHost::answer_read(const AnswerReport& report) {
   answers.push_back(kept);
 }
 
-void FakeHost::summary_printed(const SummaryReport& report) {
+void FakeViewer::summary_printed(const SummaryReport& report) {
   summaries.push_back({keep(report.amount), keep(report.interest), keep(report.inflation)});
 }
 
-void FakeHost::row_printed(const RowReport& report) {
+void FakeViewer::row_printed(const RowReport& report) {
   RowReport kept = report;
   for (std::string_view& text : kept.texts) {
     text = keep(text);
@@ -124,7 +124,7 @@ void FakeHost::row_printed(const RowReport& report) {
   rows.push_back(kept);
 }
 
-void FakeHost::verdict_printed(const VerdictReport& report) {
+void FakeViewer::verdict_printed(const VerdictReport& report) {
   verdicts.push_back({report.ran_out, report.broke_at, keep(report.text)});
 }
 
@@ -182,7 +182,7 @@ std::vector<std::string> split_words(const std::string& text) {
 void answer_suggested(PlanState& state) {
   FakeTerminal terminal(kSuggestedAnswers);
   initval(state);
-  if (!getvals(state, terminal.console, terminal.host)) {
+  if (!getvals(state, terminal.console, terminal.viewer)) {
     throw std::logic_error("the suggested answers did not answer every question");
   }
 }

@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/stream.h"
 #include "testing/suggested_answers.h"
+#include "viewer/viewer.h"
 
 namespace planner {
 
@@ -48,8 +49,7 @@ class StringOutput : public Output {
 };
 
 // A host for the tests: nobody watches its output unless `watched` is set,
-// its pauses are noted and not slept, its files are served from memory, and
-// it keeps the program's reports once asked to.
+// its pauses are noted and not slept, and its files are served from memory.
 // Each pause and each file opened is noted with what `output` had been
 // given by then, so that a test sees the order of output and pauses.
 class FakeHost : public Host {
@@ -76,19 +76,6 @@ class FakeHost : public Host {
   std::unique_ptr<ReadFile> open(const std::string& name) override;
   void report_error(const std::string& line) override { errors.push_back(line); }
 
-  // Asks for the program's reports, which the host then keeps, with copies
-  // of their texts.
-  void want_reports() { reports_wanted_ = true; }
-  void question_asked(const QuestionReport& report) override;
-  void answer_read(const AnswerReport& report) override;
-  void summary_printed(const SummaryReport& report) override;
-  void table_begun(const TableReport& report) override { tables.push_back(report); }
-  void row_printed(const RowReport& report) override;
-  void verdict_printed(const VerdictReport& report) override;
-  void model_file_probed(const ModelFileReport& report) override {
-    model_reports.push_back(report);  // its notice is the program's constant
-  }
-
   // The pauses, each as the output stood when it began.
   std::vector<std::string> pauses() const;
 
@@ -96,20 +83,38 @@ class FakeHost : public Host {
   std::map<std::string, File> files;  // by name
   std::vector<Event> events;
   std::vector<std::string> errors;
-  // The reports, kept once asked for; the model file's always.
+
+ private:
+  const StringOutput& output_;
+};
+
+// A viewer for the tests: it keeps the program's reports, with copies of
+// their texts, once asked for them; the model file's always.
+class FakeViewer : public Viewer {
+ public:
+  void want_reports() { wanted_ = true; }
+  void question_asked(const QuestionReport& report) override;
+  void answer_read(const AnswerReport& report) override;
+  void summary_printed(const SummaryReport& report) override;
+  void row_printed(const RowReport& report) override;
+  void verdict_printed(const VerdictReport& report) override;
+  void model_file_probed(const ModelFileReport& report) override {
+    model_reports.push_back(report);  // its notice is the program's constant
+  }
+  void finished() override { ++finishes; }
+
   std::vector<QuestionReport> questions;
   std::vector<AnswerReport> answers;
   std::vector<SummaryReport> summaries;
-  std::vector<TableReport> tables;  // its texts are the program's constants
   std::vector<RowReport> rows;
   std::vector<VerdictReport> verdicts;
   std::vector<ModelFileReport> model_reports;
+  int finishes = 0;
 
  private:
-  // A copy of `text` that lives as long as the host.
+  // A copy of `text` that lives as long as the viewer.
   std::string_view keep(std::string_view text);
 
-  const StringOutput& output_;
   std::deque<std::string> kept_;
 };
 
@@ -129,6 +134,7 @@ struct FakeTerminal {
   StringOutput out;
   Console console;
   FakeHost host;
+  FakeViewer viewer;
 };
 
 // GoogleTest shows a single-precision field as its exact value, in hex and

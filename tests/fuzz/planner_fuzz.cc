@@ -183,7 +183,7 @@ void probe_exactly(const std::string& content) {
   state.cadjust = planner::kFullDamping;
   planner::FakeTerminal terminal;
   terminal.host.files["MODEL.DAT"] = {content};
-  planner::probe_model(state, terminal.console, terminal.host);
+  planner::probe_model(state, terminal.console, terminal.host, terminal.viewer);
   require(std::string(state.card.data(), line.size()) == line, "the first line read otherwise");
   require(state.card[line.size()] == '\0', "the line is not closed");
   require(terminal.printed() ==
@@ -192,7 +192,7 @@ void probe_exactly(const std::string& content) {
   require(state.cadjust == (marked ? planner::kFullDamping : planner::kInternalModelDamping),
           "the damping is wrong");
   require(
-      terminal.host.model_reports.size() == 1 && terminal.host.model_reports[0].bytes_read == read,
+      terminal.viewer.model_reports.size() == 1 && terminal.viewer.model_reports[0].bytes_read == read,
       "the bytes read are told otherwise");
 }
 
@@ -205,10 +205,11 @@ void run_all(const std::string& input, bool with_model) {
     planner::PlanState state;
     planner::Console console(in, out);
     planner::FakeHost host(out);
+    planner::FakeViewer viewer;
     if (with_model) {
       host.files["MODEL.DAT"] = {"PLANNC\n"};
     }
-    status = planner::run(state, console, host);
+    status = planner::run(state, console, host, viewer);
   }
   require(status == 0, "the run did not end with status 0");
   const std::string& printed = out.text;

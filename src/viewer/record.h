@@ -1,0 +1,181 @@
+// A viewer that writes what it is told into one record of bytes, for a viewer
+// in another program's memory (the page) to read at once: what was told since
+// it last read. Each entry is named, and so is each of its fields, by the
+// layout below, which the page reads from the program (web/page_constants.cc
+// prints it) and decodes by, so that nothing of the record is known to the
+// page by its place.
+//
+// An entry is its kind's index in kEntries (one byte), then its fields in the
+// order its layout gives, each as its type writes it, little-endian:
+//
+//   count    4 bytes, unsigned
+//   number   8 bytes, a double
+//   flag     1 byte, 0 or 1
+//   text     its length in bytes (4), then its bytes, any byte, NUL included
+//   series   a table's numbers: blanks to a multiple of 8 from the record's
+//            start, then for each of kSeries, the table's rows' values, one
+//            double a row (the row count is the entry's first field)
+//   cells    a table's texts: blanks to a multiple of 4 from the record's
+//            start, then the count of bytes (4), an offset (4) for each cell
+//            and one past the last, from the first byte, then the bytes: the
+//            rows' texts, a row's kColumns in their order, row after row
+//
+// A table's rows are kept in the viewer's memory as they are printed and go
+// into the record as one entry, before its verdict.
+#ifndef PLANNER_VIEWER_RECORD_H_
+#define PLANNER_VIEWER_RECORD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/viewer.h"
+
+namespace planner {
+
+enum class FieldType { kCount, kNumber, kFlag, kText, kSeries, kCells };
+
+struct Field {
+  std::string_view name;
+  FieldType type;
+};
+
+struct EntryLayout {
+  std::string_view name;
+  const Field* fields;
+  std::size_t count;
+};
+
+namespace record {
+
+inline constexpr Field kModelFile[] = {
+    {"opened", FieldType::kFlag},
+    {"marked", FieldType::kFlag},
+    {"bytesRead", FieldType::kNumber},
+    {"notice", FieldType::kText},
+};
+inline constexpr Field kQuestion[] = {
+    {"number", FieldType::kCount},
+    {"id", FieldType::kText},
+    {"name", FieldType::kText},
+    {"title", FieldType::kText},
+    {"prompt", FieldType::kText},
+    {"suggestion", FieldType::kText},
+    {"hint", FieldType::kText},
+    {"limit", FieldType::kText},
+    // Whether it has a dry run (RecordViewer::trial) until its answer.
+    {"trial", FieldType::kFlag},
+};
+// The outcomes of an answer, by their count in "outcome".
+inline constexpr std::string_view kOutcomes[] = {"number", "none", "end"};
+inline constexpr Field kAnswer[] = {
+    {"number", FieldType::kCount},   {"outcome", FieldType::kCount},
+    {"text", FieldType::kText},      {"textSize", FieldType::kNumber},
+    {"left", FieldType::kText},      {"value", FieldType::kNumber},
+    {"valueText", FieldType::kText}, {"kept", FieldType::kFlag},
+    {"suggested", FieldType::kFlag}, {"notice", FieldType::kText},
+};
+inline constexpr Field kSummary[] = {
+    {"amount", FieldType::kText},
+    {"interest", FieldType::kText},
+    {"inflation", FieldType::kText},
+};
+// A table's rows. "stop" is the first row whose yearly savings are 0 after
+// one whose were not, "rows" when there is none; "rising", whether each
+// row's age is above the one before.
+inline constexpr Field kRows[] = {
+    {"rows", FieldType::kCount},    {"stop", FieldType::kCount},  {"rising", FieldType::kFlag},
+    {"values", FieldType::kSeries}, {"texts", FieldType::kCells},
+};
+// "brokeRow" is the row of the age at which the money ran out, the table's
+// row count when no row is.
+inline constexpr Field kVerdict[] = {
+    {"ranOut", FieldType::kFlag},
+    {"brokeAt", FieldType::kNumber},
+    {"brokeRow", FieldType::kCount},
+    {"text", FieldType::kText},
+};
+
+}  // namespace record
+
+// The kinds of entries, by the index that starts each.
+enum class EntryKind : std::uint8_t { kModelFile, kQuestion, kAnswer, kSummary, kRows, kVerdict };
+inline constexpr EntryLayout kEntries[] = {
+    {"modelFile", record::kModelFile, std::size(record::kModelFile)},
+    {"question", record::kQuestion, std::size(record::kQuestion)},
+    {"answer", record::kAnswer, std::size(record::kAnswer)},
+    {"summary", record::kSummary, std::size(record::kSummary)},
+    {"rows", record::kRows, std::size(record::kRows)},
+    {"verdict", record::kVerdict, std::size(record::kVerdict)},
+};
+
+// The numbers of a table's rows in "values": the columns by their ids, then
+// the year's inflation factor and the savings in the starting year's
+// dollars (divided by how much prices have grown since the starting year,
+// the product of the inflation factors up to that row).
+inline constexpr int kSeriesCount = kColumnCount + 2;
+inline constexpr std::string_view kInflationSeries = "inflation";
+inline constexpr std::string_view kRealSeries = "real";
+
+class RecordViewer : public Viewer {
+ public:
+  RecordViewer() { wanted_ = true; }
+
+  // What was told since the last take, as one record, empty when nothing
+  // was; it stays as it is until the next report.
+  std::string_view take() {
+    if (taken_) {
+      record_.clear();
+    }
+    taken_ = true;
+    return std::string_view(record_.data(), record_.size());
+  }
+
+  void question_asked(const QuestionReport& report) override;
+  void answer_read(const AnswerReport& report) override;
+  void summary_printed(const SummaryReport& report) override;
+  void row_printed(const RowReport& report) override;
+  void verdict_printed(const VerdictReport& report) override;
+  void model_file_probed(const ModelFileReport& report) override;
+
+  // The dry run of the question asked last, until its answer is read.
+  const AnswerTrial* trial() const { return trial_; }
+
+  // The record's size past which the viewer is told it is full.
+  static constexpr std::size_t kFull = 1 << 20;
+
+ protected:
+  // The record has grown past kFull: a viewer takes it then.
+  virtual void filled() {}
+
+ private:
+  void begin(EntryKind kind);
+  void end();
+  void count(std::uint64_t value);
+  void number(double value);
+  void flag(bool value);
+  void text(std::string_view value);
+  void align(std::size_t multiple);
+  void write_rows();
+  void start_table();
+
+  std::string record_;
+  bool taken_ = false;
+  const AnswerTrial* trial_ = nullptr;
+  // The rows of the table being printed: their values and texts, a row
+  // after another.
+  std::vector<double> values_;
+  std::string texts_;
+  std::vector<std::uint32_t> ends_;
+  double index_ = 1;                 // how much prices have grown
+  std::uint32_t stop_ = UINT32_MAX;  // as "stop", UINT32_MAX until there is one
+  bool rising_ = true;               // as "rising"
+  std::uint32_t rows_ = 0;           // of the table being printed
+};
+
+}  // namespace planner
+
+#endif  // PLANNER_VIEWER_RECORD_H_

@@ -1,0 +1,267 @@
+#include "viewer/record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/plan_state.h"
+#include "driver/screens.h"
+#include "questionnaire/questionnaire.h"
+#include "simulation/projection.h"
+#include "testing/test_util.h"
+
+namespace planner {
+namespace {
+
+// An entry as a reader of the record makes it, by the names of kEntries
+// alone: what the page does.
+struct Entry {
+  std::string kind;
+  std::map<std::string, double> numbers;  // counts, numbers and flags
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::vector<double>> series;  // by the columns' ids
+  std::vector<std::string> cells;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view record) : record_(record) {}
+
+  std::vector<Entry> entries() {
+    std::vector<Entry> entries;
+    while (at_ < record_.size()) {
+      const auto kind = static_cast<std::uint8_t>(record_[at_++]);
+      EXPECT_LT(kind, std::size(kEntries));
+      if (kind >= std::size(kEntries)) {
+        break;
+      }
+      const EntryLayout& layout = kEntries[kind];
+      Entry entry;
+      entry.kind = std::string(layout.name);
+      for (std::size_t i = 0; i < layout.count; ++i) {
+        read_field(layout.fields[i], entry);
+      }
+      entries.push_back(entry);
+    }
+    EXPECT_EQ(at_, record_.size());
+    return entries;
+  }
+
+ private:
+  std::uint32_t count() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      value |= std::uint32_t{static_cast<unsigned char>(record_.at(at_++))} << (8 * i);
+    }
+    return value;
+  }
+
+  double number() {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+      bits |= std::uint64_t{static_cast<unsigned char>(record_.at(at_++))} << (8 * i);
+    }
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+
+  std::string text() {
+    const std::uint32_t size = count();
+    std::string value(record_.substr(at_, size));
+    at_ += size;
+    return value;
+  }
+
+  void align(std::size_t multiple) { at_ = (at_ + multiple - 1) / multiple * multiple; }
+
+  void read_field(const Field& field, Entry& entry) {
+    const std::string name(field.name);
+    switch (field.type) {
+      case FieldType::kCount:
+        entry.numbers[name] = count();
+        break;
+      case FieldType::kNumber:
+        entry.numbers[name] = number();
+        break;
+      case FieldType::kFlag:
+        entry.numbers[name] = static_cast<unsigned char>(record_.at(at_++));
+        break;
+      case FieldType::kText:
+        entry.texts[name] = text();
+        break;
+      case FieldType::kSeries: {
+        align(8);
+        const auto rows = static_cast<std::size_t>(entry.numbers.at("rows"));
+        std::vector<std::string> ids;
+        for (const Column& column : kColumns) {
+          ids.emplace_back(column.id);
+        }
+        ids.emplace_back(kInflationSeries);
+        ids.emplace_back(kRealSeries);
+        for (const std::string& id : ids) {
+          std::vector<double>& values = entry.series[id];
+          for (std::size_t row = 0; row < rows; ++row) {
+            values.push_back(number());
+          }
+        }
+        break;
+      }
+      case FieldType::kCells: {
+        align(4);
+        const auto rows = static_cast<std::size_t>(entry.numbers.at("rows"));
+        const std::uint32_t size = count();
+        std::vector<std::uint32_t> offsets;
+        for (std::size_t i = 0; i <= rows * kColumnCount; ++i) {
+          offsets.push_back(count());
+        }
+        const std::string_view bytes = record_.substr(at_, size);
+        for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+          entry.cells.emplace_back(bytes.substr(offsets[i], offsets[i + 1] - offsets[i]));
+        }
+        at_ += size;
+        break;
+      }
+    }
+  }
+
+  std::string_view record_;
+  std::size_t at_ = 0;
+};
+
+TEST(RecordTest, ACycleIsItsReportsByName) {
+  FakeTerminal plain(kSuggestedAnswers);
+  plain.viewer.want_reports();
+  FakeTerminal told(kSuggestedAnswers);
+  RecordViewer viewer;
+  for (FakeTerminal* terminal : {&plain, &told}) {
+    Viewer& to = terminal == &told ? static_cast<Viewer&>(viewer) : terminal->viewer;
+    PlanState state;
+    initval(state);
+    state.cadjust = kFullDamping;
+    ASSERT_TRUE(getvals(state, terminal->console, to));
+    prtasum(state, terminal->console, terminal->host, to);
+    simulate(state, terminal->console, to);
+    evaluate(state, terminal->console, to);
+  }
+  const std::vector<Entry> entries = Reader(viewer.take()).entries();
+  ASSERT_EQ(entries.size(), 2 * kQuestionCount + 3u);
+  for (int i = 0; i < kQuestionCount; ++i) {
+    const Entry& question = entries[2 * i];
+    const QuestionReport& asked = plain.viewer.questions[i];
+    EXPECT_EQ(question.kind, "question");
+    EXPECT_EQ(question.numbers.at("number"), i + 1);
+    EXPECT_EQ(question.texts.at("id"), question_name(i).id);
+    EXPECT_EQ(question.texts.at("name"), asked.name);
+    EXPECT_EQ(question.texts.at("prompt"), asked.prompt);
+    EXPECT_EQ(question.texts.at("suggestion"), asked.suggestion);
+    EXPECT_EQ(question.texts.at("limit"), asked.limit);
+    EXPECT_EQ(question.numbers.at("trial"), 1) << "each question has its dry run";
+    const Entry& answer = entries[2 * i + 1];
+    const AnswerReport& read = plain.viewer.answers[i];
+    EXPECT_EQ(answer.kind, "answer");
+    EXPECT_EQ(record::kOutcomes[static_cast<std::size_t>(answer.numbers.at("outcome"))], "number");
+    EXPECT_EQ(answer.texts.at("text"), read.text);
+    EXPECT_EQ(answer.texts.at("valueText"), read.value_text);
+    EXPECT_EQ(answer.numbers.at("value"), read.value);
+  }
+  const Entry& summary = entries[2 * kQuestionCount];
+  EXPECT_EQ(summary.kind, "summary");
+  EXPECT_EQ(summary.texts.at("amount"), plain.viewer.summaries[0].amount);
+
+  const Entry& rows = entries[2 * kQuestionCount + 1];
+  ASSERT_EQ(rows.kind, "rows");
+  const std::vector<RowReport>& printed = plain.viewer.rows;
+  ASSERT_EQ(rows.numbers.at("rows"), printed.size());
+  ASSERT_EQ(rows.cells.size(), printed.size() * kColumnCount);
+  double index = 1;
+  for (std::size_t row = 0; row < printed.size(); ++row) {
+    for (int column = 0; column < kColumnCount; ++column) {
+      const std::string id(kColumns[column].id);
+      EXPECT_EQ(rows.series.at(id)[row], printed[row].values[column]) << id << " " << row;
+      EXPECT_EQ(rows.cells[row * kColumnCount + column], printed[row].texts[column]);
+    }
+    index *= printed[row].inflation;
+    EXPECT_EQ(rows.series.at("inflation")[row], printed[row].inflation);
+    EXPECT_EQ(rows.series.at("real")[row], printed[row].values[2] / index);
+  }
+  // The suggested plan saves until 60: its yearly savings stop at 61.
+  EXPECT_EQ(rows.series.at("age")[static_cast<std::size_t>(rows.numbers.at("stop"))], 61);
+  EXPECT_EQ(rows.numbers.at("rising"), 1);
+
+  const Entry& verdict = entries.back();
+  EXPECT_EQ(verdict.kind, "verdict");
+  EXPECT_EQ(verdict.texts.at("text"), plain.viewer.verdicts[0].text);
+  EXPECT_EQ(verdict.numbers.at("ranOut"), plain.viewer.verdicts[0].ran_out);
+  if (plain.viewer.verdicts[0].ran_out) {
+    EXPECT_EQ(rows.series.at("age")[static_cast<std::size_t>(verdict.numbers.at("brokeRow"))],
+              plain.viewer.verdicts[0].broke_at);
+  } else {
+    EXPECT_EQ(verdict.numbers.at("brokeRow"), rows.numbers.at("rows"));
+  }
+}
+
+TEST(RecordTest, EveryByteOfATextArrivesNulIncluded) {
+  RecordViewer viewer;
+  const std::string dropped("ab\0c\td\n", 7);
+  AnswerReport answer;
+  answer.number = 3;
+  answer.outcome = AnswerReport::Outcome::kNoNumber;
+  answer.text = dropped;
+  answer.text_size = 100000;
+  answer.notice = std::string_view("\0", 1);
+  viewer.answer_read(answer);
+  const std::vector<Entry> entries = Reader(viewer.take()).entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].texts.at("text"), dropped);
+  EXPECT_EQ(entries[0].texts.at("notice"), std::string(1, '\0'));
+  EXPECT_EQ(entries[0].numbers.at("textSize"), 100000);
+  EXPECT_EQ(record::kOutcomes[static_cast<std::size_t>(entries[0].numbers.at("outcome"))], "none");
+}
+
+TEST(RecordTest, TakenOnceThenWhatFollows) {
+  RecordViewer viewer;
+  viewer.summary_printed({"1.00", "2", "3"});
+  EXPECT_EQ(Reader(viewer.take()).entries().size(), 1u);
+  EXPECT_TRUE(viewer.take().empty()) << "taken already";
+  viewer.verdict_printed({false, 0, "note"});
+  const std::vector<Entry> entries = Reader(viewer.take()).entries();
+  ASSERT_EQ(entries.size(), 2u) << "a table of no rows, then its verdict";
+  EXPECT_EQ(entries[0].numbers.at("rows"), 0);
+  EXPECT_EQ(entries[1].texts.at("text"), "note");
+}
+
+// A viewer that takes the record whenever it is full, as the page's does.
+class Filling : public RecordViewer {
+ public:
+  std::vector<std::size_t> sizes;
+
+ protected:
+  void filled() override { sizes.push_back(take().size()); }
+};
+
+TEST(RecordTest, AFullRecordIsHandedOverAndANewOneBegun) {
+  Filling viewer;
+  const std::string line(4096, 'x');
+  AnswerReport answer;
+  answer.text = line;
+  for (int i = 0; i < 1000; ++i) {
+    viewer.answer_read(answer);
+  }
+  ASSERT_EQ(viewer.sizes.size(), 3u);
+  for (const std::size_t size : viewer.sizes) {
+    EXPECT_GT(size, RecordViewer::kFull);
+    EXPECT_LT(size, RecordViewer::kFull + 2 * line.size());
+  }
+  const std::size_t entries = Reader(viewer.take()).entries().size();
+  EXPECT_GT(entries, 0u);
+  EXPECT_LT(entries, 1000u);
+}
+
+}  // namespace
+}  // namespace planner
