@@ -14,6 +14,21 @@ static_assert(kColumns[kAgeColumn].id == "age" && kColumns[kSavingsColumn].id ==
                   kColumns[kYearlySavingsColumn].id == "yearly_savings",
               "the columns the record reads");
 
+// Appends the `count` words of `size` bytes at `words` to `record`,
+// little-endian: as they are where the machine is, byte by byte elsewhere.
+void append_words(std::string& record, const void* words, std::size_t count, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(words);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  record.append(bytes, count * size);
+#else
+  for (std::size_t word = 0; word < count; ++word, bytes += size) {
+    for (std::size_t i = size; i-- > 0;) {
+      record.push_back(bytes[i]);
+    }
+  }
+#endif
+}
+
 }  // namespace
 
 void RecordViewer::begin(EntryKind kind) {
@@ -32,17 +47,11 @@ void RecordViewer::end() {
 
 void RecordViewer::count(std::uint64_t value) {
   const std::uint32_t narrow = value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) {
-    record_.push_back(static_cast<char>((narrow >> (8 * i)) & 0xff));
-  }
+  append_words(record_, &narrow, 1, sizeof narrow);
 }
 
 void RecordViewer::number(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 8; ++i) {
-    record_.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
-  }
+  append_words(record_, &value, 1, sizeof value);
 }
 
 void RecordViewer::flag(bool value) {
@@ -105,7 +114,9 @@ void RecordViewer::summary_printed(const SummaryReport& report) {
 }
 
 void RecordViewer::start_table() {
-  values_.clear();
+  for (std::vector<double>& values : series_) {
+    values.clear();
+  }
   texts_.clear();
   ends_.clear();
   index_ = 1;
@@ -115,19 +126,19 @@ void RecordViewer::start_table() {
 }
 
 void RecordViewer::row_printed(const RowReport& report) {
-  const double* const previous =
-      rows_ > 0 ? values_.data() + (rows_ - 1) * std::size_t{kSeriesCount} : nullptr;
-  if (previous != nullptr) {
-    rising_ = rising_ && report.values[kAgeColumn] > previous[kAgeColumn];
-    if (stop_ == kNone && previous[kYearlySavingsColumn] != 0 &&
+  if (rows_ > 0) {
+    rising_ = rising_ && report.values[kAgeColumn] > series_[kAgeColumn].back();
+    if (stop_ == kNone && series_[kYearlySavingsColumn].back() != 0 &&
         report.values[kYearlySavingsColumn] == 0) {
       stop_ = rows_;
     }
   }
   index_ *= report.inflation;
-  values_.insert(values_.end(), std::begin(report.values), std::end(report.values));
-  values_.push_back(report.inflation);
-  values_.push_back(report.values[kSavingsColumn] / index_);
+  for (std::size_t column = 0; column < kColumnCount; ++column) {
+    series_[column].push_back(report.values[column]);
+  }
+  series_[kColumnCount].push_back(report.inflation);
+  series_[kColumnCount + 1].push_back(report.values[kSavingsColumn] / index_);
   for (const std::string_view text : report.texts) {
     texts_.append(text);
     ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
@@ -141,17 +152,13 @@ void RecordViewer::write_rows() {
   count(stop_ == kNone ? rows_ : stop_);
   flag(rising_);
   align(8);
-  for (std::size_t series = 0; series < kSeriesCount; ++series) {
-    for (std::size_t row = 0; row < rows_; ++row) {
-      number(values_[row * kSeriesCount + series]);
-    }
+  for (const std::vector<double>& values : series_) {
+    append_words(record_, values.data(), values.size(), sizeof(double));
   }
   align(4);
   count(texts_.size());
   count(0);
-  for (const std::uint32_t cell_end : ends_) {
-    count(cell_end);
-  }
+  append_words(record_, ends_.data(), ends_.size(), sizeof(std::uint32_t));
   record_.append(texts_);
 }
 
@@ -159,7 +166,7 @@ void RecordViewer::verdict_printed(const VerdictReport& report) {
   write_rows();
   std::uint32_t broke_row = rows_;
   for (std::uint32_t row = 0; row < rows_; ++row) {
-    if (values_[row * std::size_t{kSeriesCount} + kAgeColumn] == report.broke_at) {
+    if (series_[kAgeColumn][row] == report.broke_at) {
       broke_row = row;
       break;
     }

@@ -165,9 +165,9 @@ class RecordViewer : public Viewer {
   std::string record_;
   bool taken_ = false;
   const AnswerTrial* trial_ = nullptr;
-  // The rows of the table being printed: their values and texts, a row
-  // after another.
-  std::vector<double> values_;
+  // The rows of the table being printed: their values, a series each, and
+  // their texts, a row after another.
+  std::vector<double> series_[kSeriesCount];
   std::string texts_;
   std::vector<std::uint32_t> ends_;
   double index_ = 1;                 // how much prices have grown

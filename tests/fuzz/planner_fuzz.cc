@@ -191,9 +191,9 @@ void probe_exactly(const std::string& content) {
           "the notice is wrong");
   require(state.cadjust == (marked ? planner::kFullDamping : planner::kInternalModelDamping),
           "the damping is wrong");
-  require(
-      terminal.viewer.model_reports.size() == 1 && terminal.viewer.model_reports[0].bytes_read == read,
-      "the bytes read are told otherwise");
+  require(terminal.viewer.model_reports.size() == 1 &&
+              terminal.viewer.model_reports[0].bytes_read == read,
+          "the bytes read are told otherwise");
 }
 
 // A whole run ends, with status 0, and prints well-formed text.
