@@ -51,7 +51,7 @@ function showing(shown) {
   const run = shown.run;
   return {
     waiting: () => waiting(shown),
-    output: (bytes) => printed(shown, bytes),
+    output: (bytes, kept) => printed(shown, bytes, kept),
     answered: (report) => {
       // An answer was read: the question the program asks next is said,
       // even when it is the one said last (a whole line of answers has
@@ -65,7 +65,7 @@ function showing(shown) {
       showModel(session.model());
       modelSaid(run, report);
     },
-    columns: (columns) => tables.describeColumns(columns),
+    columns: () => tables.describeColumns(),
     tableDone: (table) => tableDone(shown, table),
   };
 }
@@ -113,7 +113,7 @@ function modelSaid(run, report) {
   );
 }
 
-function printed(shown, bytes) {
+function printed(shown, bytes, kept) {
   const run = shown.run;
   shown.begin();
   if (run.output.dropped > 0) {
@@ -127,7 +127,8 @@ function printed(shown, bytes) {
     );
   }
   if (shown.tail) {
-    shown.tail.add(bytes);
+    // The program's bytes are a view of its memory: what stays is the ring's.
+    for (const part of kept) shown.tail.add(part);
     schedule(shown);
   } else {
     terminal.write(toText(bytes), true);
@@ -332,7 +333,8 @@ function start(file, note = "") {
       (model ? ", with " + session.MODEL_NAME + "." : ", without " + session.MODEL_NAME + ".") +
       note,
   );
-  createPlanner({
+  // The program's Module is this object, which the dry run calls into.
+  const program = {
     host: host.make(run, showing(shown)),
     instantiateWasm: (imports, receive) => {
       WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
@@ -341,7 +343,9 @@ function start(file, note = "") {
     onExit: (status) => ended(shown, status === 0 ? "the input has ended." : "it failed."),
     print: () => {},
     printErr: (text) => console.warn(text),
-  });
+  };
+  session.attach(run, program);
+  createPlanner(program);
 }
 
 // ---- The page ---------------------------------------------------------------

@@ -8,8 +8,6 @@ import * as core from "./page_core.js";
 import { $, money } from "./page_dom.js";
 import { runLibrary } from "./page_held.js";
 
-const { YEAR, AGE, SAVINGS } = core.COLUMN;
-
 const CHART_TABLES = 5; // the latest table and up to four earlier ones
 
 const chart = { plot: null, dirty: false };
@@ -28,7 +26,7 @@ function summaryOf(table, real) {
   const last = table.last;
   if (!last) return name + ": no rows.";
   const year = table.year;
-  let text = name + ": savings at age " + last.texts[AGE] + ": " + last.texts[SAVINGS];
+  let text = name + ": savings at age " + last.text("age") + ": " + last.text("savings");
   if (real) {
     text +=
       "; in " +
@@ -46,7 +44,7 @@ function summaryOf(table, real) {
 
 // The program's verdict that the money ran out, in words: its age, and
 // that row's year where there is one.
-const ageAndYear = (row) => row.texts[AGE] + (row.texts[YEAR] ? ", in " + row.texts[YEAR] : "");
+const ageAndYear = (row) => row.text("age") + (row.text("year") ? ", in " + row.text("year") : "");
 const brokeWords = (row) => "The money runs out in retirement, at age " + ageAndYear(row);
 
 // The summaries of `tables`, written anew; `all` tables were made.
@@ -158,10 +156,10 @@ export function draw(recent, real, width) {
     );
     return;
   }
-  const ages = [...new Set(tables.flatMap((t) => t.points.age))].sort((a, b) => a - b);
+  const ages = [...new Set(tables.flatMap((t) => Array.from(t.points.age)))].sort((a, b) => a - b);
   const columns = tables.map((table) => {
     const values = real ? table.points.real : table.points.savings;
-    const byAge = new Map(table.points.age.map((age, i) => [age, values[i]]));
+    const byAge = new Map(Array.from(table.points.age, (age, i) => [age, values[i]]));
     return ages.map((age) => (byAge.has(age) ? byAge.get(age) : null));
   });
   const names = core.namesOf(tables);
@@ -185,7 +183,7 @@ export function draw(recent, real, width) {
     ctx.font = `${12 * ratio}px system-ui, sans-serif`;
     const stop = tables[latest].stop;
     if (stop) {
-      const x = u.valToPos(stop.values[AGE] - 0.5, "x", true);
+      const x = u.valToPos(stop.value("age") - 0.5, "x", true);
       ctx.strokeStyle = palette.mark;
       ctx.lineWidth = ratio;
       ctx.setLineDash([5 * ratio, 4 * ratio]);
@@ -195,15 +193,15 @@ export function draw(recent, real, width) {
       ctx.stroke();
       ctx.setLineDash([]);
       ctx.fillStyle = palette.axis;
-      ctx.fillText("savings stop at " + stop.texts[AGE], x + 4 * ratio, top + 14 * ratio);
+      ctx.fillText("savings stop at " + stop.text("age"), x + 4 * ratio, top + 14 * ratio);
     }
     tables.forEach((table, i) => {
       const broke = table.broke;
       if (!broke) return;
-      const at = table.points.age.indexOf(broke.values[AGE]);
+      const at = table.points.age.indexOf(broke.value("age"));
       const value = at < 0 ? null : (real ? table.points.real : table.points.savings)[at];
       if (value === null || value === undefined) return;
-      const bx = u.valToPos(broke.values[AGE], "x", true);
+      const bx = u.valToPos(broke.value("age"), "x", true);
       const by = u.valToPos(value, "y", true);
       ctx.fillStyle = palette.broke;
       ctx.beginPath();

@@ -73,6 +73,7 @@ int main() {
     json += quoted(column.id) + ", ";
   }
   json += quoted(planner::kInflationSeries) + ", " + quoted(planner::kRealSeries) + "]";
+  json += ", \"cellsPerRow\": " + std::to_string(planner::kColumnCount);
   json += ", \"outcomes\": [";
   for (const std::string_view outcome : planner::record::kOutcomes) {
     json += std::string(outcome != planner::record::kOutcomes[0] ? ", " : "") + quoted(outcome);

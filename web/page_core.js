@@ -376,7 +376,7 @@ function answerNote(typed, answers, questions) {
     const add = (more) => (part = part ? part + "; " + more : more);
     if (!dropped && answer.notice) {
       add(titleOf(answer) + " took " + answer.valueText + " (" + flat(answer.notice) + ")");
-    } else if (!dropped && Number(answer.text) === 0 && answer.value !== 0) {
+    } else if (!dropped && answer.suggested) {
       add(answer.text + " kept the suggestion, " + answer.valueText);
     } else if (!dropped && !answer.kept && !storedAsRead(answer.text, answer.value)) {
       add(text + " was stored as " + answer.valueText);
@@ -388,16 +388,11 @@ function answerNote(typed, answers, questions) {
 
 // ---- Tables ------------------------------------------------------------------
 
-// The columns of a row by their place, as the program reports them, and
-// after its twelve values the year's inflation factor.
-const COLUMN = { YEAR: 0, AGE: 1, SAVINGS: 2, YEARLY_SAVINGS: 5, INFLATION: 12 };
-const COLUMNS = 13; // values of a row as reported
-
 // The one-line caption of `table`: its number, its first year and age, its
 // starting amount, interest and inflation, as the program printed them.
 function captionOf(table) {
   const first = table.first
-    ? "from " + table.first.texts[COLUMN.YEAR] + ", age " + table.first.texts[COLUMN.AGE]
+    ? "from " + table.first.text("year") + ", age " + table.first.text("age")
     : "no rows";
   const summary = table.summary;
   return (
@@ -451,10 +446,190 @@ const csvCell = (text) => {
 };
 const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
 
+// ---- The program's record -----------------------------------------------------
+
+// What the program told since the page last read, as one record of bytes
+// (src/viewer/record.h), decoded by `layout`, the program's description of
+// it (its entries, each by name with its fields in order, and the names of
+// a table's series and of an answer's outcomes). The entries' series, cells
+// and texts are views of `record`: what outlives it must be copied.
+//
+// An entry is an object of its fields by name, with `kind`, its entry's
+// name: counts and numbers as numbers, flags as booleans, an answer's
+// outcome by its name, series as a Series, cells as
+// { offsets, bytes } (cellText). Texts are decoded only when asked for:
+// entry.withTexts() gives them all, by name, and adds them to the entry;
+// entry.textLength(name) says how many bytes one holds; entry.own() gives
+// the entry's series and cells again, in a copy of their own; and
+// entry.release() lets go of the record.
+const UTF8 = new TextDecoder();
+const TYPES = ["count", "number", "flag", "text", "series", "cells"];
+
+class Entry {
+  constructor(kind, bytes) {
+    this.kind = kind;
+    this.bytes = bytes; // the record
+    this.spans = null; // name, start, end of each text
+    this.region = null; // start and end of the series and the cells
+  }
+
+  textLength(name) {
+    const spans = this.spans;
+    for (let i = 0; spans && i < spans.length; i += 3) {
+      if (spans[i] === name) return spans[i + 2] - spans[i + 1];
+    }
+    return 0;
+  }
+
+  withTexts() {
+    const texts = {};
+    const spans = this.spans;
+    for (let i = 0; spans && i < spans.length; i += 3) {
+      texts[spans[i]] = UTF8.decode(this.bytes.subarray(spans[i + 1], spans[i + 2]));
+    }
+    return Object.assign(this, texts) && texts;
+  }
+
+  // Lets go of the record: its texts not asked for are not to be.
+  release() {
+    this.bytes = null;
+  }
+
+  own() {
+    const [start, end, fields] = this.region;
+    const copy = this.bytes.slice(start, end);
+    const owned = {};
+    for (const [name, view] of fields) {
+      owned[name] = view(copy, start);
+    }
+    return owned;
+  }
+}
+
+// A table's series: each one's value of row `i` by the series' name,
+// value(id, i), and each as a Float64Array, of(id).
+const places = new WeakMap();
+class Series {
+  constructor(all, rows, layout) {
+    this.all = all;
+    this.rows = rows;
+    let place = places.get(layout);
+    if (!place) places.set(layout, (place = new Map(layout.series.map((id, i) => [id, i]))));
+    this.place = place;
+  }
+
+  value(id, i) {
+    return this.all[this.place.get(id) * this.rows + i];
+  }
+
+  of(id) {
+    const at = this.place.get(id) * this.rows;
+    return this.all.subarray(at, at + this.rows);
+  }
+}
+
+// The layout's entries with their fields' types as numbers, made once.
+const compiled = new WeakMap();
+function compile(layout) {
+  let kinds = compiled.get(layout);
+  if (!kinds) {
+    kinds = layout.entries.map(({ name, fields }) => ({
+      name,
+      fields: fields.map(([field, type]) => {
+        if (!TYPES.includes(type)) {
+          throw new Error("the program's record holds a field of no known type: " + type);
+        }
+        return [field, TYPES.indexOf(type)];
+      }),
+    }));
+    compiled.set(layout, kinds);
+  }
+  return kinds;
+}
+
+function readRecord(record, layout) {
+  const kinds = compile(layout);
+  // A series is viewed where it lies, a multiple of 8 bytes from the start.
+  const bytes = record.byteOffset % 8 === 0 ? record : record.slice();
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const entries = [];
+  let at = 0;
+  while (at < bytes.length) {
+    const kind = kinds[bytes[at++]];
+    if (!kind) throw new Error("the program's record holds an entry of no known kind");
+    const entry = new Entry(kind.name, bytes);
+    for (const [name, type] of kind.fields) {
+      switch (type) {
+        case 0:
+          entry[name] = view.getUint32(at, true);
+          at += 4;
+          break;
+        case 1:
+          entry[name] = view.getFloat64(at, true);
+          at += 8;
+          break;
+        case 2:
+          entry[name] = bytes[at++] !== 0;
+          break;
+        case 3: {
+          const size = view.getUint32(at, true);
+          (entry.spans || (entry.spans = [])).push(name, at + 4, at + 4 + size);
+          at += 4 + size;
+          break;
+        }
+        case 4: {
+          at = Math.ceil(at / 8) * 8;
+          const rows = entry.rows;
+          const from = at;
+          const count = rows * layout.series.length;
+          // Of `buffer`, which holds the record from its byte `base` on.
+          const series = (buffer, base) =>
+            new Series(
+              new Float64Array(buffer.buffer, buffer.byteOffset + from - base, count),
+              rows,
+              layout,
+            );
+          entry.region = entry.region || [at, 0, []];
+          entry.region[2].push([name, series]);
+          entry[name] = series(bytes, 0);
+          at += 8 * count;
+          break;
+        }
+        case 5: {
+          at = Math.ceil(at / 4) * 4;
+          const size = view.getUint32(at, true);
+          const count = entry.rows * layout.cellsPerRow + 1;
+          const from = at + 4;
+          const cells = (buffer, base) => ({
+            offsets: new Uint32Array(buffer.buffer, buffer.byteOffset + from - base, count),
+            bytes: buffer.subarray(from - base + 4 * count, from - base + 4 * count + size),
+          });
+          entry.region = entry.region || [at, 0, []];
+          entry.region[2].push([name, cells]);
+          entry[name] = cells(bytes, 0);
+          at = from + 4 * count + size;
+          break;
+        }
+      }
+      if (at > bytes.length) throw new Error("the program's record ends within an entry");
+    }
+    if (entry.region) entry.region[1] = at;
+    if (entry.outcome !== undefined) entry.outcome = layout.outcomes[entry.outcome];
+    entries.push(entry);
+  }
+  return entries;
+}
+
+// The text of cell `i` of `cells`: a row's cells in the order of the
+// program's columns, row after row.
+const ASCII = new TextDecoder("latin1");
+const cellText = (cells, i) =>
+  ASCII.decode(cells.bytes.subarray(cells.offsets[i], cells.offsets[i + 1]));
+
 export {
   LINE_MAX,
-  COLUMN,
-  COLUMNS,
+  readRecord,
+  cellText,
   InputFilter,
   printable,
   singleText,

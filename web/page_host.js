@@ -4,19 +4,18 @@
 //
 //   read(size)      a promise of at most `size` bytes of its standard input,
 //                   empty at its end, or the words of a failure;
-//   write(bytes)    its standard output: the terminal, and the session kept;
+//   write(bytes)    its standard output, a view of its memory: the terminal,
+//                   and the session kept (copied into KeptOutput's ring);
 //   isterminal()    whether a person watches: pauses, and no answers file;
 //   error(line)     a line of diagnostic, shown in the terminal;
 //   open(name)      its MODEL.DAT, read as the program asks (page_session.js);
-//   modelfile(r)    what it found in it and how many bytes it read;
-//   question(number, texts, trial), answer(fields, texts), summary(r),
-//   table(r), rows(values, texts), verdict(r)
-//                   what it asked, read and printed, which the page shows
-//                   (the field, the log, the tables, the CSV, the chart):
-//                   a question's and an answer's texts when the page calls
-//                   texts() as it is told, the columns once, the rows a
-//                   batch at a time with their texts as bytes; with a
-//                   question, its dry run (tryLine), until it is answered.
+//   record(bytes)   what it told since the page last read, as it is about
+//                   to read: one record (src/viewer/record.h) of what it
+//                   found in MODEL.DAT, asked, read and printed, which the
+//                   page shows (the field, the log, the tables, the CSV, the
+//                   chart), decoded by the program's own description of it
+//                   (its constants' record); a question says whether it has
+//                   a dry run (tryLine), until it is answered.
 //
 // Each call changes the session (page_session.js), which keeps what the
 // program did, then tells the page (page.js) what to show of it.
@@ -32,20 +31,23 @@
 // session gives a reader over the chosen file, or over the bytes it kept,
 // and keeps what the program says it read.
 
-import { printable } from "./page_core.js";
+import constants from "program:constants";
+import { printable, readRecord } from "./page_core.js";
 import * as session from "./page_session.js";
 import { write as show } from "./page_terminal.js";
 
+const LAYOUT = constants.record;
+
 // The host of the program of `run`, a run of the session's. `page` shows
-// what it does: waiting() as it waits for input, output(bytes) as it
-// writes, answered(report), modelRead(report), columns(report) and
-// tableDone(table) as it reports them.
+// what it does: waiting() as it waits for input, output(bytes, kept) as it
+// writes (`kept`, where the session keeps them), answered(report),
+// modelRead(report), columns() and tableDone(table) as it reports them.
 export function make(run, page) {
   const live = (handle) =>
     function (...reports) {
       if (run.alive) handle(...reports);
     };
-  return {
+  const host = {
     read(size) {
       return new Promise((resolve) => {
         if (!session.read(run, size, resolve)) return; // an ended program waits for ever
@@ -54,46 +56,57 @@ export function make(run, page) {
       });
     },
     write(bytes) {
-      if (run.alive) {
-        session.output(run, bytes);
-        page.output(bytes);
-      }
+      if (run.alive) page.output(bytes, session.output(run, bytes));
       return "";
     },
     isterminal: () => run.mode === "terminal",
     error: live((line) => show(printable(line) + "\n", true)),
     open: (name) => session.openModel(run, name),
-    modelfile: live((report) => {
-      session.modelRead(run, report);
-      page.modelRead(report);
-    }),
-    // A person answering needs each question as it is; an answers file
-    // only what each asks for, once.
-    question: live((number, texts, trial) => {
-      const terminal = run.mode === "terminal";
-      const report = terminal || !run.questions[number] ? texts() : null;
-      session.asked(run, number, report, terminal ? trial : null);
-    }),
-    // Of an answers file, the texts of an answer only where it had a notice:
-    // its value says what it stored.
-    answer: live((fields, texts) => {
-      const report =
-        run.mode === "terminal" || fields.noticed ? Object.assign(fields, texts()) : fields;
-      session.answered(run, report);
-      page.answered(report);
-    }),
-    summary: live((report) => session.beginTable(run, report)),
-    // Told once: the columns are the program's constants.
-    table: live((report) => {
-      session.describeColumns(run, report);
-      page.columns(report);
-    }),
-    rows: live((values, texts) => session.addRows(run, values, texts)),
-    verdict: live((report) => {
-      const table = session.finishTable(run, report);
-      if (table) page.tableDone(table);
+    // A view of the program's memory: what the page keeps of it, it copies.
+    record: live((bytes) => {
+      for (const entry of readRecord(bytes, LAYOUT)) {
+        told[entry.kind](entry);
+        entry.release();
+      }
     }),
   };
+
+  // Each entry of the record, by its kind.
+  const told = {
+    modelFile(report) {
+      report.withTexts();
+      session.modelRead(run, report);
+      page.modelRead(report);
+    },
+    // A person answering needs each question as it is; an answers file
+    // only what each asks for, once.
+    question(report) {
+      const terminal = run.mode === "terminal";
+      const taken = terminal || !run.questions[report.number];
+      if (taken) report.withTexts();
+      session.asked(run, report.number, taken ? report : null, terminal && report.trial);
+    },
+    // Of an answers file, the texts of an answer only where it had a notice:
+    // its value says what it stored.
+    answer(report) {
+      if (run.mode === "terminal" || report.textLength("notice") > 0) report.withTexts();
+      session.answered(run, report);
+      page.answered(report);
+    },
+    summary(report) {
+      session.beginTable(run, report.withTexts());
+    },
+    rows(report) {
+      page.columns();
+      session.addRows(run, report);
+    },
+    verdict(report) {
+      report.withTexts();
+      const table = session.finishTable(run, report);
+      if (table) page.tableDone(table);
+    },
+  };
+  return host;
 }
 
 // What the program would make of `text` sent now as a line, from its own
@@ -103,5 +116,21 @@ export function make(run, page) {
 // is still to be read.
 export function tryLine(run, text) {
   if (!run.alive || !run.waiting || !run.trial || run.queue.length > 0) return null;
-  return run.trial(new TextEncoder().encode(text + "\n"));
+  const program = run.program;
+  const line = new TextEncoder().encode(text + "\n");
+  program.host_trial = { line, record: null };
+  let record;
+  try {
+    program._planner_try_answers(program.host_viewer, line.length);
+    record = program.host_trial.record;
+  } finally {
+    program.host_trial = null;
+  }
+  const tried = { answers: [], questions: [] };
+  for (const entry of readRecord(record, LAYOUT)) {
+    entry.withTexts();
+    if (entry.kind === "answer") tried.answers.push(entry);
+    else if (entry.kind === "question") tried.questions[entry.number] = entry;
+  }
+  return tried;
 }

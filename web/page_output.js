@@ -9,43 +9,66 @@ import { csv } from "./page_tables.js";
 export const OUTPUT_KEPT = 64 * 1024 * 1024; // bytes of output kept for Save and print
 export const TEXT = new TextDecoder("latin1"); // the program's bytes as text, one to one
 
-// The latest OUTPUT_KEPT bytes the program wrote, as the chunks it wrote
-// them in; what goes beyond goes from the front, in constant work a write.
+// The latest OUTPUT_KEPT bytes the program wrote, copied into one ring
+// that grows as it fills, up to OUTPUT_KEPT; what goes beyond goes from
+// the front. The program's writes are views of its memory, which it
+// writes again: only the ring keeps them.
 export class KeptOutput {
   constructor() {
-    this.chunks = [];
-    this.first = 0; // chunks before it are gone
+    this.ring = new Uint8Array(64 * 1024);
+    this.start = 0; // where the oldest byte kept is
     this.kept = 0;
     this.written = 0; // bytes written in all
     this.dropped = 0;
   }
 
+  // Copies `bytes` in. Returns where they are now: one or two views of
+  // the ring, which stay as they are until OUTPUT_KEPT bytes more have
+  // been written.
   add(bytes) {
-    this.chunks.push(bytes);
-    this.kept += bytes.length;
     this.written += bytes.length;
-    while (this.kept > OUTPUT_KEPT) {
-      const first = this.chunks[this.first];
-      const over = this.kept - OUTPUT_KEPT;
-      if (first.length <= over) {
-        this.chunks[this.first++] = null;
-      } else {
-        this.chunks[this.first] = first.subarray(over);
+    if (bytes.length > OUTPUT_KEPT) {
+      this.dropped += this.kept + bytes.length - OUTPUT_KEPT;
+      this.kept = this.start = 0;
+      bytes = bytes.subarray(bytes.length - OUTPUT_KEPT);
+    }
+    const need = this.kept + bytes.length;
+    if (need > this.ring.length && this.ring.length < OUTPUT_KEPT) {
+      const ring = new Uint8Array(Math.min(OUTPUT_KEPT, Math.max(2 * this.ring.length, need)));
+      let at = 0;
+      for (const part of this.all()) {
+        ring.set(part, at);
+        at += part.length;
       }
-      const gone = Math.min(first.length, over);
-      this.kept -= gone;
-      this.dropped += gone;
+      this.ring = ring;
+      this.start = 0;
     }
-    // The array is compacted once its front is half of it.
-    if (this.first > 1024 && this.first * 2 > this.chunks.length) {
-      this.chunks = this.chunks.slice(this.first);
-      this.first = 0;
+    const size = this.ring.length;
+    const over = this.kept + bytes.length - size;
+    if (over > 0) {
+      this.start = (this.start + over) % size;
+      this.kept -= over;
+      this.dropped += over;
     }
+    const end = (this.start + this.kept) % size;
+    const first = Math.min(bytes.length, size - end);
+    this.ring.set(bytes.subarray(0, first), end);
+    this.ring.set(bytes.subarray(first), 0);
+    this.kept += bytes.length;
+    const parts = [this.ring.subarray(end, end + first)];
+    if (first < bytes.length) parts.push(this.ring.subarray(0, bytes.length - first));
+    return parts;
   }
 
-  // The chunks kept, oldest first.
+  // What is kept, oldest first, as one or two views of the ring.
   all() {
-    return this.chunks.slice(this.first);
+    const size = this.ring.length;
+    const parts = [];
+    if (this.kept === 0) return parts;
+    parts.push(this.ring.subarray(this.start, Math.min(size, this.start + this.kept)));
+    if (this.start + this.kept > size)
+      parts.push(this.ring.subarray(0, this.start + this.kept - size));
+    return parts;
   }
 }
 

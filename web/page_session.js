@@ -71,7 +71,8 @@ export function start({ file = null, ready, progress, modelFailed }) {
     waiting: null, // the program's read: { size, resolve }
     questions: [], // the program's reports of them, by number
     question: null, // the one asked last
-    trial: null, // its dry run, while the program waits for its answer
+    trial: false, // whether it has a dry run, while the program waits for its answer
+    program: null, // the program's Module (attach)
     cycle: { answers: [], notices: [] }, // of the table under way
     line: null, // the line given last: { typed, answers }
     tables: new Tables(),
@@ -83,6 +84,11 @@ export function start({ file = null, ready, progress, modelFailed }) {
     modelFailed,
   };
   return session.run;
+}
+
+// The program of `run` is `program`, its Module, which the dry run calls.
+export function attach(run, program) {
+  run.program = program;
 }
 
 // The program of `run` has ended, or was interrupted: false when it had
@@ -190,7 +196,7 @@ export function takeLine(run) {
 // ---- What the program reports -------------------------------------------------
 
 // The program asks question `number`: `report` is its report, when the page
-// took it, and `trial` its dry run, when the page may try a line with it.
+// took it, and `trial` whether the page may try a line with its dry run.
 export function asked(run, number, report, trial) {
   if (report) {
     run.questions[number] = report;
@@ -201,7 +207,7 @@ export function asked(run, number, report, trial) {
 
 // The program has read an answer, of which `report` is its report.
 export function answered(run, report) {
-  run.trial = null;
+  run.trial = false;
   run.cycle.answers[report.number] = report;
   if (report.notice) run.cycle.notices.push(report.notice.replace(/\s+/g, " ").trim());
   if (run.line) run.line.answers.push(report);
@@ -213,12 +219,9 @@ export function beginTable(run, summary) {
   run.cycle = { answers: [], notices: [] };
 }
 
-export function describeColumns(run, columns) {
-  run.tables.describe(columns);
-}
-
-export function addRows(run, values, texts) {
-  run.tables.addRows(values, texts);
+// The rows of the table under way, the program's entry of them.
+export function addRows(run, entry) {
+  run.tables.addRows(entry);
 }
 
 // The table that has its verdict, or null when none was under way.
@@ -226,14 +229,16 @@ export function finishTable(run, verdict) {
   return run.tables.finish(verdict);
 }
 
-// The program wrote `bytes`: the latest are kept, with the typed lines
-// among them.
+// The program wrote `bytes`, a view of its memory: the latest are kept,
+// with the typed lines among them. Returns where they are kept now
+// (KeptOutput.add).
 export function output(run, bytes) {
-  run.output.add(bytes);
+  const kept = run.output.add(bytes);
   if (run.output.dropped > 0) {
     const start = run.output.written - run.output.kept;
     while (run.echoes.length > 0 && run.echoes[0].at < start) run.echoes.shift();
   }
+  return kept;
 }
 
 // ---- MODEL.DAT ----------------------------------------------------------------

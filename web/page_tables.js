@@ -1,83 +1,108 @@
 // The tables: each table the program printed, made from what the program
 // told the page of it (page_host.js), shown as an HTML table and kept for the
-// CSV. A row's cells are the program's texts for each of its values, one cell
-// a value even where the printed row runs two of them together. Each row also
-// holds its savings in the starting year's dollars: its savings divided by
-// how much prices have grown since the starting year, the product of the
-// program's yearly inflation factors up to it.
+// CSV. A table's rows come in one entry of the program's record, as it keeps
+// them: each column's values as one series, by the column's name, and their
+// texts as cells, which the page decodes only where it shows them. A row's
+// cells are the program's texts for each of its values, one cell a value
+// even where the printed row runs two of them together. Each row also holds
+// its savings in the starting year's dollars, as the program worked them out:
+// its savings divided by how much prices have grown since the starting year.
 
+import constants from "program:constants";
 import * as core from "./page_core.js";
 import { $, count, countOf } from "./page_dom.js";
 
 const ROWS_KEPT = 1000; // rows of a table kept for its HTML table
-const POINTS_KEPT = 65536; // rows of a table kept as numbers, for the chart
 const TABLES_SHOWN = 20; // the latest tables as HTML tables
 export const CSV_KEPT = 16 * 1024 * 1024; // characters of rows kept for the CSV
 const NOTICES_KEPT = 50; // notices of one cycle kept with its table
 const SUMMARIES_KEPT = 200; // tables the chart's summary speaks of
 
-const { YEAR, AGE, SAVINGS, YEARLY_SAVINGS, INFLATION } = core.COLUMN;
-const { COLUMNS } = core;
+// The program's columns and questions, by the names it gives them.
+const { columns: COLUMNS, questions: QUESTIONS, record: RECORD } = constants;
+const CELLS = RECORD.cellsPerRow;
+const PLACES = new Map(COLUMNS.map((c, i) => [c.id, i]));
+const column = (id) => PLACES.get(id);
+const SAVINGS = column("savings");
+const YEAR_QUESTION = QUESTIONS.findIndex((q) => q.id === "year") + 1;
 
 // The year a table starts from, as the program stored the answer.
-const startYear = (table) => (table.answers[1] ? core.shownValue(table.answers[1]) : "?");
+const startYear = (table) =>
+  table.answers[YEAR_QUESTION] ? core.shownValue(table.answers[YEAR_QUESTION]) : "?";
 
-const ASCII = new TextDecoder("latin1");
-const LF = 10;
-
-// Row `i` of a batch, as an object whose texts are decoded when asked for:
-// most tables of an answers file are never shown.
-function rowOf(batch, i) {
-  let texts = null;
-  return {
-    values: batch.values.subarray(i * COLUMNS, (i + 1) * COLUMNS),
-    real: batch.reals[i],
-    get texts() {
-      if (texts === null) {
-        const bytes = batch.texts;
-        let start = 0;
-        if (i === batch.count - 1) {
-          start = bytes.lastIndexOf(LF) + 1;
-        } else {
-          for (let n = 0; n < i; n++) start = bytes.indexOf(LF, start) + 1;
-        }
-        const end = bytes.indexOf(LF, start);
-        texts = ASCII.decode(bytes.subarray(start, end < 0 ? bytes.length : end)).split("\t");
-      }
-      return texts;
-    },
-  };
-}
-
-// The first row of `table` at `age`, or, when none is, one that says
-// only the age.
-function rowAtAge(table, age) {
-  for (const batch of table.batches) {
-    for (let i = 0; i < batch.count; i++) {
-      if (batch.values[i * COLUMNS + AGE] === age) return rowOf(batch, i);
-    }
+// A row of a table: its texts and values by the column's name, and its
+// savings in the starting year's dollars. It holds nothing of where it was
+// read from, which goes.
+class Row {
+  constructor(texts, values, real) {
+    this.texts = texts;
+    this.values = values;
+    this.real = real;
   }
-  const values = new Float64Array(COLUMNS).fill(NaN);
-  const texts = new Array(COLUMNS).fill("");
-  values[AGE] = age;
-  texts[AGE] = core.singleText(age);
-  return { values, texts, real: NaN };
+  text(id) {
+    return this.texts[column(id)];
+  }
+  value(id) {
+    return this.values[column(id)];
+  }
 }
 
-// The texts of a batch's rows, a line a row.
-const linesOf = (batch) => ASCII.decode(batch.texts).split("\n");
+// Row `i` of `rows` ({ values, texts }, the program's entry of a table's
+// rows or what the table keeps of it), its texts decoded at once, as one.
+function rowOf(rows, i) {
+  const { offsets, bytes } = rows.texts;
+  const start = offsets[i * CELLS];
+  const line = core.cellText({ offsets: [start, offsets[(i + 1) * CELLS]], bytes }, 0);
+  const texts = new Array(CELLS);
+  const values = new Array(CELLS);
+  for (let n = 0; n < CELLS; n++) {
+    texts[n] = line.slice(offsets[i * CELLS + n] - start, offsets[i * CELLS + n + 1] - start);
+    values[n] = rows.values.value(COLUMNS[n].id, i);
+  }
+  return new Row(texts, values, rows.values.value("real", i));
+}
 
-// The first `most` rows of `table`, each as its texts and its savings in
-// the starting year's dollars.
+// A row that says only the age `age`, where the table has none.
+function ageOnly(age) {
+  const ages = COLUMNS.map((c) => c.id === "age");
+  return new Row(
+    ages.map((isAge) => (isAge ? core.singleText(age) : "")),
+    ages.map((isAge) => (isAge ? age : NaN)),
+    NaN,
+  );
+}
+
+// What the chart draws of a table: its ages, savings and savings in the
+// starting year's dollars, each a Float64Array.
+class Points {
+  constructor(series) {
+    this.series = series;
+  }
+  get age() {
+    return this.series.of("age");
+  }
+  get savings() {
+    return this.series.of("savings");
+  }
+  get real() {
+    return this.series.of("real");
+  }
+
+  // The same, in arrays of their own, apart from the rest of the table.
+  apart() {
+    const points = new Points(null);
+    for (const name of ["age", "savings", "real"]) {
+      Object.defineProperty(points, name, { value: this[name].slice() });
+    }
+    return points;
+  }
+}
+
+// The first `most` rows of `table`.
 function rowsOf(table, most) {
   const rows = [];
-  for (const batch of table.batches) {
-    const lines = linesOf(batch);
-    for (let i = 0; i < batch.count && rows.length < most; i++) {
-      rows.push({ texts: lines[i].split("\t"), real: batch.reals[i] });
-    }
-    if (rows.length >= most) break;
-  }
+  for (let i = 0; table.kept && i < Math.min(most, table.rows); i++)
+    rows.push(rowOf(table.kept, i));
   return rows;
 }
 
@@ -94,7 +119,6 @@ export class Tables {
     this.csv = []; // the tables the CSV holds
     this.csvSize = 0;
     this.csvDropped = 0; // the last table the CSV no longer holds
-    this.columns = null; // the program's words for its columns, told once
   }
 
   // A new table, begun by the program's summary: its number, the answers
@@ -107,16 +131,15 @@ export class Tables {
       questions: questions.slice(),
       notices: cycle.notices.slice(0, NOTICES_KEPT),
       summary,
-      columns: this.columns,
       rows: 0,
-      // The rows as the program reported them, a batch at a time: their
-      // texts, a line a row with a tab between its fields; their values,
-      // COLUMNS a row; and their savings in the starting year's dollars.
-      batches: [],
-      first: null, // these rows as { texts, values, real }
+      // The rows the program told, in a copy of their own: { values, texts },
+      // as page_core.js readRecord gives them; null once the CSV keeps them
+      // no more.
+      kept: null,
+      told: null, // the program's entry of them, until the verdict
+      first: null, // these rows as row objects (rowOf)
       last: null,
-      index: 1, // how much prices have grown since the starting year
-      points: { age: [], savings: [], real: [] }, // null when the ages do not go up
+      points: null, // { age, savings, real }, for the chart; null when the ages do not go up
       broke: null, // the row of the age at which the program says the money ran out
       stop: null, // the first row whose yearly savings are 0 after one that was not
       verdict: null,
@@ -127,51 +150,28 @@ export class Tables {
     return table;
   }
 
-  // The program's words for its columns (headings, names, meanings).
-  describe(columns) {
-    this.columns = columns;
-    if (this.current) this.current.columns = columns;
-  }
-
-  // A batch of rows of the table under way: `values` (COLUMNS a row) and
-  // `texts` (bytes), as the program reports them (page_host.js).
-  addRows(values, texts) {
+  // The rows of the table under way, as the program told them at once: a
+  // view of its memory, gone once the page has been told the record. The
+  // table keeps a copy of them, for the HTML table, the CSV and the chart;
+  // its verdict follows in the same record.
+  addRows(entry) {
     const table = this.current;
     if (!table) return;
-    const count = values.length / COLUMNS;
-    const reals = new Float64Array(count);
-    const batch = { texts, values, reals, count };
-    const points = table.points;
-    let yearly = table.last ? table.last.values[YEARLY_SAVINGS] : null;
-    for (let i = 0; i < count; i++) {
-      const at = i * COLUMNS;
-      table.index *= values[at + INFLATION];
-      const savings = values[at + SAVINGS];
-      const real = savings / table.index;
-      reals[i] = real;
-      const now = values[at + YEARLY_SAVINGS];
-      if (table.stop === null && yearly !== null && yearly !== 0 && now === 0) table.stop = i;
-      yearly = now;
-      if (points !== null && points.age.length < POINTS_KEPT) {
-        const age = values[at + AGE];
-        if (!Number.isFinite(age) || (points.age.length > 0 && age <= points.age.at(-1))) {
-          table.points = null; // no chart by age
-        } else {
-          points.age.push(age);
-          points.savings.push(savings);
-          points.real.push(real);
-        }
-      }
+    const rows = entry.rows;
+    const kept = entry.own();
+    table.rows = rows;
+    table.told = entry;
+    table.kept = kept;
+    if (rows > 0) {
+      table.first = rowOf(kept, 0);
+      table.last = rowOf(kept, rows - 1);
     }
-    // The rows that stand for the table, as objects: its first, its last and
-    // where the savings stopped.
-    if (typeof table.stop === "number") table.stop = rowOf(batch, table.stop);
-    if (table.first === null) table.first = rowOf(batch, 0);
-    table.last = rowOf(batch, count - 1);
-    table.rows += count;
-    table.batches.push(batch);
-    table.csv.size += texts.length + 9 * count;
-    this.csvSize += texts.length + 9 * count;
+    table.stop = entry.stop < rows ? rowOf(kept, entry.stop) : null;
+    table.points = entry.rising ? new Points(kept.values) : null;
+    // As lines of the CSV: its cells, a comma after each, the table's number
+    // and its answers.
+    table.csv.size = kept.texts.bytes.length + (CELLS + 9) * rows;
+    this.csvSize += table.csv.size;
   }
 
   // The table under way has its verdict: it is complete, and returned. What
@@ -181,7 +181,11 @@ export class Tables {
     const table = this.current;
     if (!table) return null;
     table.verdict = verdict;
-    table.broke = verdict.ranOut ? rowAtAge(table, verdict.brokeAt) : null;
+    const told = table.told;
+    table.told = null;
+    if (!verdict.ranOut) table.broke = null;
+    else if (told && verdict.brokeRow < told.rows) table.broke = rowOf(told, verdict.brokeRow);
+    else table.broke = ageOnly(verdict.brokeAt);
     const answers = new Float64Array(table.answers.length - 1);
     for (let i = 1; i < table.answers.length; i++) {
       answers[i - 1] = table.answers[i] ? table.answers[i].value : NaN;
@@ -210,7 +214,8 @@ export class Tables {
       this.csvSize -= gone.csv.size;
       this.csvDropped = gone.number;
       gone.csv = null;
-      gone.batches = [];
+      gone.kept = null;
+      if (gone.points) gone.points = gone.points.apart();
     }
     return table;
   }
@@ -258,13 +263,11 @@ function block(table) {
   scroll.tabIndex = 0;
   const html = document.createElement("table");
   html.appendChild(cell("caption", core.captionOf(table)));
-  const columns = table.columns;
   const year = startYear(table);
   const head = document.createElement("tr");
-  for (let i = 0; i < 12; i++) {
-    head.appendChild(
-      heading(columns.headings[i], columns.names[i], columns.meanings[i], i < 2 ? "key" : ""),
-    );
+  for (let i = 0; i < COLUMNS.length; i++) {
+    const { heading: shown, name, meaning } = COLUMNS[i];
+    head.appendChild(heading(shown, name, meaning, i < 2 ? "key" : ""));
     if (i === SAVINGS) {
       const words = "savings in " + year + " dollars";
       head.appendChild(
@@ -349,13 +352,13 @@ export function show(tables, fresh) {
 }
 
 // "What the columns mean", from the program's words for its columns,
-// once they are known.
-export function describeColumns(columns) {
+// once the first table has come.
+export function describeColumns() {
   const list = $("columns");
   if (list.childElementCount > 0) return;
-  columns.headings.forEach((shown, i) => {
-    list.append(cell("dt", shown), cell("dd", columns.names[i] + ": " + columns.meanings[i]));
-  });
+  for (const { heading: shown, name, meaning } of COLUMNS) {
+    list.append(cell("dt", shown), cell("dd", name + ": " + meaning));
+  }
 }
 
 export function clear() {
@@ -366,7 +369,9 @@ export function clear() {
 
 // What the log says of a finished table.
 export function arrival(table) {
-  const span = table.first ? ", " + table.first.texts[YEAR] + " to " + table.last.texts[YEAR] : "";
+  const span = table.first
+    ? ", " + table.first.text("year") + " to " + table.last.text("year")
+    : "";
   return "Table " + table.number + " is ready: " + countOf(table.rows, "row", "rows") + span + ".";
 }
 
@@ -379,7 +384,7 @@ export function arrival(table) {
 export function csv(tables, questions, real) {
   const kept = tables ? tables.csv : [];
   const sample = kept[0];
-  const names = sample && sample.columns ? sample.columns.names : [];
+  const names = sample ? COLUMNS.map((c) => c.name) : [];
   const header = ["table"]
     .concat(names.slice(0, SAVINGS + 1))
     .concat(real ? ["savings in starting-year dollars"] : [])
@@ -390,24 +395,13 @@ export function csv(tables, questions, real) {
     const answers = Array.from(table.csv.answers, (value) =>
       Number.isNaN(value) ? "" : core.singleText(value),
     ).join(",");
-    for (const batch of table.batches) {
-      // The texts hold no comma, quote or line end: their tabs become commas.
-      const lines = linesOf(batch);
-      for (let i = 0; i < batch.count; i++) {
-        let line = lines[i].replace(/\t/g, ",");
-        if (real) {
-          const comma = nthComma(line, SAVINGS + 1);
-          line = line.slice(0, comma) + "," + batch.reals[i].toFixed(2) + line.slice(comma);
-        }
-        parts.push(table.number + "," + line + "," + answers + "\r\n");
-      }
+    // The texts hold no comma, quote or line end.
+    for (let i = 0; i < table.rows; i++) {
+      const row = rowOf(table.kept, i);
+      const texts = row.texts;
+      if (real) texts.splice(SAVINGS + 1, 0, row.real.toFixed(2));
+      parts.push(table.number + "," + texts.join(",") + "," + answers + "\r\n");
     }
   }
   return parts;
 }
-
-const nthComma = (text, n) => {
-  let at = -1;
-  for (let i = 0; i < n; i++) at = text.indexOf(",", at + 1);
-  return at;
-};

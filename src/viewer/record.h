@@ -21,7 +21,8 @@
 //            rows' texts, a row's kColumns in their order, row after row
 //
 // A table's rows are kept in the viewer's memory as they are printed and go
-// into the record as one entry, before its verdict.
+// into the record as one entry, right before its verdict and in the same
+// record: a reader may view the rows until it has read the verdict.
 #ifndef PLANNER_VIEWER_RECORD_H_
 #define PLANNER_VIEWER_RECORD_H_
 

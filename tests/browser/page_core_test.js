@@ -382,7 +382,7 @@ describe("what the program took of a typed line", () => {
     [
       "zero keeps the year",
       "0\n",
-      [answer(1, "number", "0", { value: 1987, valueText: "1987", kept: true })],
+      [answer(1, "number", "0", { value: 1987, valueText: "1987", kept: true, suggested: true })],
       "0 kept the suggestion, 1987.",
     ],
     [
@@ -538,7 +538,7 @@ describe("what the program took of a typed line", () => {
 describe("tables", () => {
   const table = (number, savings) => ({
     number,
-    first: { texts: ["1988", "32"] },
+    first: { text: (id) => ({ year: "1988", age: "32" })[id] },
     summary: { amount: "14000.00", interest: "12", inflation: "6" },
     answers: [null, { valueText: "1987" }, { valueText: "31" }, { valueText: savings }],
     questions: [null, { name: "starting year" }, { name: "age" }, { name: "yearly savings" }],

@@ -1932,6 +1932,26 @@ describe("hostile input", () => {
     await page.context().close();
   });
 
+  test("a NUL in an answers file's line leaves the program's words on it whole", async () => {
+    const { page } = await openpage();
+    // 2000000 is over the limit, and what is left of its line, a NUL, is no
+    // number for the next question: the rest of the answers move up one,
+    // and two more are over theirs.
+    const answers = "1987\n31\n2000000 \0\n3800\n12\n6\n3.25\n90\n750\n10\n";
+    await runfile(page, answers);
+    assertsame(await saved(page), plannerprints(answers), "an answers file with a NUL");
+    await page.click("#tab-tables");
+    const notices = await page.locator("#table-1-title ~ ul.printed li").allInnerTexts();
+    assert.deepStrictEqual(
+      notices.map((notice) => notice.match(/reset to +(\d+)/)[1]),
+      ["1000000", "20", "60"],
+      notices.join(" | "),
+    );
+    assert.match(await page.locator("#table-1-title ~ .table-scroll caption").innerText(), /1988/);
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test("20 tables of 32,767 rows end with the page alive, its memory bounded and said", async () => {
     const { page } = await openpage();
     await paste(page, "1987 -1e30 14000 3800 12 6 3.25 90 750 10\n".repeat(20));
