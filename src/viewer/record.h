@@ -153,13 +153,14 @@ class RecordViewer : public Viewer {
   virtual void filled() {}
 
  private:
-  void begin(EntryKind kind);
+  [[gnu::noinline]] void begin(EntryKind kind);
   void end();
-  void count(std::uint64_t value);
-  void number(double value);
-  void flag(bool value);
-  void text(std::string_view value);
-  void align(std::size_t multiple);
+  // Out of line, each once: the page's wasm stays small.
+  [[gnu::noinline]] void count(std::uint64_t value);
+  [[gnu::noinline]] void number(double value);
+  [[gnu::noinline]] void flag(bool value);
+  [[gnu::noinline]] void text(std::string_view value);
+  [[gnu::noinline]] void align(std::size_t multiple);
   void write_rows();
   void start_table();
 
