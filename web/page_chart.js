@@ -132,7 +132,7 @@ export function draw(recent, real, width) {
   const tables = recent.slice(-CHART_TABLES).filter(drawable);
   // Only a chart needs its area's width: saying there is none lays nothing
   // out, so that a new run starts without waiting for the page's layout.
-  if (tables.length > 0 && !width && (area.clientWidth === 0 || $("panel-chart").hidden)) {
+  if (tables.length > 0 && !width && ($("panel-chart").hidden || area.clientWidth === 0)) {
     chart.dirty = true;
     return;
   }
