@@ -5,16 +5,18 @@
 //   read(size)      at most `size` bytes of standard input as a Uint8Array,
 //                   empty at the end of the input, or the failure: an error
 //                   code ("EIO") or a text; the page returns a promise;
-//   write(bytes)    writes all of them; returns "" or the failure;
-//   isterminal()    whether a person watches the output;
+//   write(bytes)    writes all of them, a view of the program's memory,
+//                   which the script copies if it keeps it; returns "" or
+//                   the failure;
+//   isterminal()    whether a person watches the output, asked once;
 //   error(line)     writes a line of diagnostic;
 //   sleep(ms)       node only: waits `ms` milliseconds;
 //   open(name)      the page only: its file `name` as an object whose
 //                   read(size) gives the next bytes of it (a Uint8Array,
 //                   empty at its end, or a promise of one, or the failure),
 //                   or null when it has none;
-//   modelfile(report)  the page only: what the probe of the model file found
-//                   ({ opened, marked, bytesRead }).
+//   record(bytes)   the page only: what the program told its viewer, as one
+//                   record (PageViewer in platform_emscripten_page.cc).
 #include "platform/platform_emscripten.h"
 
 #include <emscripten.h>
