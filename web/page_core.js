@@ -457,7 +457,7 @@ const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
 // An entry is an object of its fields by name, with `kind`, its entry's
 // name: counts and numbers as numbers, flags as booleans, an answer's
 // outcome by its name, series as a Series, cells as
-// { offsets, bytes } (cellText). Texts are decoded only when asked for:
+// { offsets, bytes } (cellsText). Texts are decoded only when asked for:
 // entry.withTexts() gives them all, by name, and adds them to the entry;
 // entry.textLength(name) says how many bytes one holds; entry.own() gives
 // the entry's series and cells again, in a copy of their own; and
@@ -487,7 +487,8 @@ class Entry {
     for (let i = 0; spans && i < spans.length; i += 3) {
       texts[spans[i]] = UTF8.decode(this.bytes.subarray(spans[i + 1], spans[i + 2]));
     }
-    return Object.assign(this, texts) && texts;
+    Object.assign(this, texts);
+    return texts;
   }
 
   // Lets go of the record: its texts not asked for are not to be.
@@ -620,16 +621,16 @@ function readRecord(record, layout) {
   return entries;
 }
 
-// The text of cell `i` of `cells`: a row's cells in the order of the
-// program's columns, row after row.
+// The texts of the cells `from` to `to` of `cells` (a row's cells in the
+// order of the program's columns, row after row), as one.
 const ASCII = new TextDecoder("latin1");
-const cellText = (cells, i) =>
-  ASCII.decode(cells.bytes.subarray(cells.offsets[i], cells.offsets[i + 1]));
+const cellsText = (cells, from, to) =>
+  ASCII.decode(cells.bytes.subarray(cells.offsets[from], cells.offsets[to]));
 
 export {
   LINE_MAX,
   readRecord,
-  cellText,
+  cellsText,
   InputFilter,
   printable,
   singleText,

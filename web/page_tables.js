@@ -50,9 +50,9 @@ class Row {
 // Row `i` of `rows` ({ values, texts }, the program's entry of a table's
 // rows or what the table keeps of it), its texts decoded at once, as one.
 function rowOf(rows, i) {
-  const { offsets, bytes } = rows.texts;
+  const offsets = rows.texts.offsets;
   const start = offsets[i * CELLS];
-  const line = core.cellText({ offsets: [start, offsets[(i + 1) * CELLS]], bytes }, 0);
+  const line = core.cellsText(rows.texts, i * CELLS, (i + 1) * CELLS);
   const texts = new Array(CELLS);
   const values = new Array(CELLS);
   for (let n = 0; n < CELLS; n++) {
@@ -73,30 +73,12 @@ function ageOnly(age) {
 }
 
 // What the chart draws of a table: its ages, savings and savings in the
-// starting year's dollars, each a Float64Array.
-class Points {
-  constructor(series) {
-    this.series = series;
-  }
-  get age() {
-    return this.series.of("age");
-  }
-  get savings() {
-    return this.series.of("savings");
-  }
-  get real() {
-    return this.series.of("real");
-  }
-
-  // The same, in arrays of their own, apart from the rest of the table.
-  apart() {
-    const points = new Points(null);
-    for (const name of ["age", "savings", "real"]) {
-      Object.defineProperty(points, name, { value: this[name].slice() });
-    }
-    return points;
-  }
-}
+// starting year's dollars, each a Float64Array, viewing `series`.
+const pointsOf = (series) => ({
+  age: series.of("age"),
+  savings: series.of("savings"),
+  real: series.of("real"),
+});
 
 // The first `most` rows of `table`.
 function rowsOf(table, most) {
@@ -167,7 +149,7 @@ export class Tables {
       table.last = rowOf(kept, rows - 1);
     }
     table.stop = entry.stop < rows ? rowOf(kept, entry.stop) : null;
-    table.points = entry.rising ? new Points(kept.values) : null;
+    table.points = entry.rising ? pointsOf(kept.values) : null;
     // As lines of the CSV: its cells, a comma after each, the table's number
     // and its answers.
     table.csv.size = kept.texts.bytes.length + (CELLS + 9) * rows;
@@ -215,7 +197,11 @@ export class Tables {
       this.csvDropped = gone.number;
       gone.csv = null;
       gone.kept = null;
-      if (gone.points) gone.points = gone.points.apart();
+      // Its points in arrays of their own, apart from the rest of the table.
+      if (gone.points) {
+        const { age, savings, real } = gone.points;
+        gone.points = { age: age.slice(), savings: savings.slice(), real: real.slice() };
+      }
     }
     return table;
   }
