@@ -51,7 +51,7 @@ function showing(shown) {
   const run = shown.run;
   return {
     waiting: () => waiting(shown),
-    output: (bytes, kept) => printed(shown, bytes, kept),
+    output: (bytes) => printed(shown, bytes),
     answered: (report) => {
       // An answer was read: the question the program asks next is said,
       // even when it is the one said last (a whole line of answers has
@@ -113,7 +113,7 @@ function modelSaid(run, report) {
   );
 }
 
-function printed(shown, bytes, kept) {
+function printed(shown, bytes) {
   const run = shown.run;
   shown.begin();
   if (run.output.dropped > 0) {
@@ -127,9 +127,7 @@ function printed(shown, bytes, kept) {
     );
   }
   if (shown.tail) {
-    // The program's bytes are a view of its memory: what stays is the ring's.
-    for (const part of kept) shown.tail.add(part);
-    schedule(shown);
+    schedule(shown); // the tail shows it from what the session keeps
   } else {
     terminal.write(toText(bytes), true);
   }
@@ -298,7 +296,7 @@ function start(file, note = "") {
     rendered: 0, // tables shown
     scheduled: false,
     input: null, // the line discipline, in the terminal
-    tail: file ? new terminal.Tail(toText) : null, // an answers file's output, for the terminal
+    tail: file ? new terminal.Tail(toText, run.output) : null, // an answers file's output, for the terminal
     note, // the page's word on the answers file
   };
   // Settled once the program has written, or ended: its first pause is

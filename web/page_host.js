@@ -4,8 +4,9 @@
 //
 //   read(size)      a promise of at most `size` bytes of its standard input,
 //                   empty at its end, or the words of a failure;
-//   write(bytes)    its standard output, a view of its memory: the terminal,
-//                   and the session kept (copied into KeptOutput's ring);
+//   write(bytes)    its standard output, a view of its memory: the session
+//                   keeps it (copied into KeptOutput's ring), the terminal
+//                   shows it;
 //   isterminal()    whether a person watches: pauses, and no answers file;
 //   error(line)     a line of diagnostic, shown in the terminal;
 //   open(name)      its MODEL.DAT, read as the program asks (page_session.js);
@@ -39,8 +40,8 @@ import { write as show } from "./page_terminal.js";
 const LAYOUT = constants.record;
 
 // The host of the program of `run`, a run of the session's. `page` shows
-// what it does: waiting() as it waits for input, output(bytes, kept) as it
-// writes (`kept`, where the session keeps them), answered(report),
+// what it does: waiting() as it waits for input, output(bytes) as it
+// writes, once the session has kept them, answered(report),
 // modelRead(report), columns() and tableDone(table) as it reports them.
 export function make(run, page) {
   const live = (handle) =>
@@ -56,7 +57,10 @@ export function make(run, page) {
       });
     },
     write(bytes) {
-      if (run.alive) page.output(bytes, session.output(run, bytes));
+      if (run.alive) {
+        session.output(run, bytes);
+        page.output(bytes);
+      }
       return "";
     },
     isterminal: () => run.mode === "terminal",

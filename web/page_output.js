@@ -22,9 +22,7 @@ export class KeptOutput {
     this.dropped = 0;
   }
 
-  // Copies `bytes` in. Returns where they are now: one or two views of
-  // the ring, which stay as they are until OUTPUT_KEPT bytes more have
-  // been written.
+  // Copies `bytes` in.
   add(bytes) {
     this.written += bytes.length;
     if (bytes.length > OUTPUT_KEPT) {
@@ -55,9 +53,6 @@ export class KeptOutput {
     this.ring.set(bytes.subarray(0, first), end);
     this.ring.set(bytes.subarray(first), 0);
     this.kept += bytes.length;
-    const parts = [this.ring.subarray(end, end + first)];
-    if (first < bytes.length) parts.push(this.ring.subarray(0, bytes.length - first));
-    return parts;
   }
 
   // What is kept, oldest first, as one or two views of the ring.

@@ -230,15 +230,13 @@ export function finishTable(run, verdict) {
 }
 
 // The program wrote `bytes`, a view of its memory: the latest are kept,
-// with the typed lines among them. Returns where they are kept now
-// (KeptOutput.add).
+// with the typed lines among them.
 export function output(run, bytes) {
-  const kept = run.output.add(bytes);
+  run.output.add(bytes);
   if (run.output.dropped > 0) {
     const start = run.output.written - run.output.kept;
     while (run.echoes.length > 0 && run.echoes[0].at < start) run.echoes.shift();
   }
-  return kept;
 }
 
 // ---- MODEL.DAT ----------------------------------------------------------------

@@ -173,52 +173,47 @@ export function make(onData) {
 }
 
 // The output of an answers file, which nobody watches as it comes: the
-// terminal is given its latest lines now and then, and what it is not
-// given is only measured, never decoded.
+// terminal is given its latest lines now and then, straight from what the
+// session keeps of the output (KeptOutput), and what it is not given is
+// only measured, never decoded.
 export class Tail {
-  constructor(decode) {
+  constructor(decode, output) {
     this.decode = decode; // bytes to the text the terminal shows
-    this.chunks = [];
-    this.size = 0;
-    this.skipped = 0; // bytes left out since the terminal was last given some
+    this.output = output; // the session's KeptOutput
+    this.shown = 0; // bytes written when the terminal was last given some
   }
 
-  add(bytes) {
-    this.chunks.push(bytes);
-    this.size += bytes.length;
-    if (this.size > TRIM) this.cut(SCROLLBACK);
-  }
-
-  // Keeps what holds the latest `lines` lines, measuring what goes.
-  cut(lines) {
+  // Gives the terminal the latest `lines` lines written since the last
+  // time, saying how much it leaves out before them.
+  show(lines) {
+    const output = this.output;
+    const fresh = output.written - this.shown;
+    this.shown = output.written;
+    const parts = output.all();
+    // From the end, the bytes of at most `lines` whole lines, of no more
+    // than what is fresh.
+    let taken = 0;
     let seen = 0;
-    for (let k = this.chunks.length - 1; k >= 0; k--) {
-      const chunk = this.chunks[k];
-      let at = chunk.length;
-      while (at > 0) {
-        const lf = chunk.lastIndexOf(10, at - 1);
-        if (lf < 0) break;
+    search: for (let k = parts.length - 1; k >= 0 && taken < fresh; k--) {
+      const part = parts[k];
+      const least = Math.max(0, part.length - (fresh - taken));
+      let at = part.length;
+      while (at > least) {
+        const lf = part.lastIndexOf(10, at - 1);
+        if (lf < least) break;
         if (++seen > lines) {
-          let gone = lf + 1;
-          for (let j = 0; j < k; j++) gone += this.chunks[j].length;
-          this.chunks = [chunk.subarray(lf + 1)].concat(this.chunks.slice(k + 1));
-          this.size -= gone;
-          this.skipped += gone;
-          return;
+          taken += part.length - lf - 1;
+          break search;
         }
         at = lf;
       }
+      taken += part.length - least;
     }
-  }
-
-  // Gives the terminal the latest `lines` lines, saying how much it leaves
-  // out before them.
-  show(lines) {
-    this.cut(lines);
-    if (this.skipped > 0) {
+    const skipped = fresh - taken;
+    if (skipped > 0) {
       write(
         "\x1b[33m[" +
-          megabytes(this.skipped) +
+          megabytes(skipped) +
           " MB of output are left out here: the terminal keeps its latest " +
           count(SCROLLBACK) +
           " lines. The tables, the CSV and Save session keep more.]\x1b[0m\r\n",
@@ -226,10 +221,15 @@ export class Tail {
       );
       terminal.onTrimmed("The terminal keeps its latest " + count(SCROLLBACK) + " lines.");
     }
-    for (const chunk of this.chunks) write(this.decode(chunk), true);
-    this.chunks = [];
-    this.size = 0;
-    this.skipped = 0;
+    let skip = parts.reduce((size, part) => size + part.length, 0) - taken;
+    for (const part of parts) {
+      if (skip >= part.length) {
+        skip -= part.length;
+        continue;
+      }
+      write(this.decode(part.subarray(skip)), true);
+      skip = 0;
+    }
   }
 }
 
