@@ -459,8 +459,9 @@ const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
 // outcome by its name, series as a Series, cells as
 // { offsets, bytes } (cellsText). Texts are decoded only when asked for:
 // entry.withTexts() gives them all, by name, and adds them to the entry;
-// entry.textLength(name) says how many bytes one holds; entry.own() gives
-// the entry's series and cells again, in a copy of their own; and
+// entry.textLength(name) says how many bytes one holds; entry.own(store)
+// gives the entry's series and cells again, in a copy in `store` (a
+// Store); and
 // entry.release() lets go of the record.
 const UTF8 = new TextDecoder();
 const TYPES = ["count", "number", "flag", "text", "series", "cells"];
@@ -496,14 +497,38 @@ class Entry {
     this.bytes = null;
   }
 
-  own() {
+  own(store) {
     const [start, end, fields] = this.region;
-    const copy = this.bytes.slice(start, end);
+    const copy = store.copy(this.bytes.subarray(start, end));
     const owned = {};
     for (const [name, view] of fields) {
       owned[name] = view(copy, start);
     }
     return owned;
+  }
+}
+
+// Where copies of the record's parts are kept: blocks of memory, each
+// filled copy after copy, so that keeping a table's rows takes no
+// allocation of its own. A block goes when no copy in it is held.
+class Store {
+  constructor(blockSize = 1 << 20) {
+    this.blockSize = blockSize;
+    this.block = new Uint8Array(0);
+    this.used = 0;
+  }
+
+  // A copy of `bytes`, 8-byte aligned, as a view of a block.
+  copy(bytes) {
+    const at = Math.ceil(this.used / 8) * 8;
+    if (at + bytes.length > this.block.length) {
+      this.block = new Uint8Array(Math.max(this.blockSize, bytes.length));
+      this.used = 0;
+      return this.copy(bytes);
+    }
+    this.block.set(bytes, at);
+    this.used = at + bytes.length;
+    return this.block.subarray(at, this.used);
   }
 }
 
@@ -630,6 +655,7 @@ const cellsText = (cells, from, to) =>
 export {
   LINE_MAX,
   readRecord,
+  Store,
   cellsText,
   InputFilter,
   printable,

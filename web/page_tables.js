@@ -101,6 +101,7 @@ export class Tables {
     this.csv = []; // the tables the CSV holds
     this.csvSize = 0;
     this.csvDropped = 0; // the last table the CSV no longer holds
+    this.store = new core.Store(); // where the tables' rows are kept
   }
 
   // A new table, begun by the program's summary: its number, the answers
@@ -140,7 +141,7 @@ export class Tables {
     const table = this.current;
     if (!table) return;
     const rows = entry.rows;
-    const kept = entry.own();
+    const kept = entry.own(this.store);
     table.rows = rows;
     table.told = entry;
     table.kept = kept;

@@ -535,6 +535,36 @@ describe("what the program took of a typed line", () => {
   }
 });
 
+describe("where a table's rows are kept", () => {
+  test("each copy is its own, 8-byte aligned, and outlives what it was copied from", () => {
+    const store = new core.Store(64);
+    const source = new Uint8Array(40).map((_, i) => i + 1);
+    const copies = [3, 13, 24, 40, 0, 5].map((size) => store.copy(source.subarray(0, size)));
+    source.fill(0);
+    for (const copy of copies) {
+      assert.strictEqual(copy.byteOffset % 8, 0);
+      assert.deepStrictEqual(
+        [...copy],
+        [...Array(copy.length).keys()].map((i) => i + 1),
+      );
+    }
+    // Copies in one block do not overlap: each still says what it was given.
+    copies[1].fill(99);
+    assert.deepStrictEqual([...copies[0]], [1, 2, 3]);
+    assert.deepStrictEqual([...copies[2].subarray(0, 2)], [1, 2]);
+  });
+
+  test("a copy larger than a block gets a block of its own", () => {
+    const store = new core.Store(16);
+    const big = store.copy(new Uint8Array(100).fill(7));
+    const next = store.copy(Uint8Array.of(1, 2));
+    assert.strictEqual(big.length, 100);
+    assert.ok(big.every((b) => b === 7));
+    assert.notStrictEqual(next.buffer, big.buffer);
+    assert.deepStrictEqual([...next], [1, 2]);
+  });
+});
+
 describe("tables", () => {
   const table = (number, savings) => ({
     number,
