@@ -342,6 +342,15 @@ TEST_P(RowReportTest, EachRowIsItsFieldsAsPrintedEachOnItsOwn) {
     ran_together = ran_together || rows[row].texts[kExpenses].size() > 7;
   }
   EXPECT_EQ(ran_together, GetParam().runs_together);
+
+  // Told or not, the table is printed the same.
+  FakeTerminal untold(GetParam().answers);
+  PlanState same;
+  same.cadjust = 1000;
+  initval(same);
+  ASSERT_TRUE(getvals(same, untold.console, untold.viewer));
+  simulate(same, untold.console, untold.viewer);
+  EXPECT_EQ(untold.printed(), terminal.printed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RowReportTest, testing::ValuesIn(kRowReportCases),
