@@ -461,7 +461,7 @@ const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
 // entry.withTexts() gives them all, by name, and adds them to the entry;
 // entry.textLength(name) says how many bytes one holds; entry.own(store)
 // gives the entry's series and cells again, in a copy in `store` (a
-// Store); and
+// Store; `copy` is what to release); and
 // entry.release() lets go of the record.
 const UTF8 = new TextDecoder();
 const TYPES = ["count", "number", "flag", "text", "series", "cells"];
@@ -500,7 +500,7 @@ class Entry {
   own(store) {
     const [start, end, fields] = this.region;
     const copy = store.copy(this.bytes.subarray(start, end));
-    const owned = {};
+    const owned = { copy }; // for store.release
     for (const [name, view] of fields) {
       owned[name] = view(copy, start);
     }
@@ -509,26 +509,53 @@ class Entry {
 }
 
 // Where copies of the record's parts are kept: blocks of memory, each
-// filled copy after copy, so that keeping a table's rows takes no
-// allocation of its own. A block goes when no copy in it is held.
+// filled copy after copy, and used again once every copy in it has been
+// let go. Memory the page has not touched before costs far more to write
+// than a copy into memory it has: a table's rows are copied into blocks
+// that tables before them used.
 class Store {
   constructor(blockSize = 1 << 20) {
     this.blockSize = blockSize;
-    this.block = new Uint8Array(0);
+    this.block = null; // the one being filled
     this.used = 0;
+    this.held = new Map(); // block's buffer -> { block, copies held }
+    this.spare = []; // blocks of blockSize no copy is held in
   }
 
-  // A copy of `bytes`, 8-byte aligned, as a view of a block.
+  // A copy of `bytes`, 8-byte aligned, as a view of a block, held until it
+  // is let go (release).
   copy(bytes) {
     const at = Math.ceil(this.used / 8) * 8;
-    if (at + bytes.length > this.block.length) {
-      this.block = new Uint8Array(Math.max(this.blockSize, bytes.length));
-      this.used = 0;
+    if (!this.block || at + bytes.length > this.block.length) {
+      this.next(bytes.length);
       return this.copy(bytes);
     }
     this.block.set(bytes, at);
     this.used = at + bytes.length;
+    this.held.get(this.block.buffer).copies++;
     return this.block.subarray(at, this.used);
+  }
+
+  // Lets go of `copy`, which copy() gave: its bytes may then be written over.
+  release(copy) {
+    const held = this.held.get(copy.buffer);
+    if (!held || --held.copies > 0 || held.block === this.block) return;
+    this.held.delete(copy.buffer);
+    if (held.block.length === this.blockSize) this.spare.push(held.block);
+  }
+
+  next(size) {
+    const old = this.block && this.held.get(this.block.buffer);
+    if (old && old.copies === 0) {
+      this.held.delete(this.block.buffer);
+      if (this.block.length === this.blockSize) this.spare.push(this.block);
+    }
+    this.block =
+      size <= this.blockSize && this.spare.length > 0
+        ? this.spare.pop()
+        : new Uint8Array(Math.max(this.blockSize, size));
+    this.used = 0;
+    this.held.set(this.block.buffer, { block: this.block, copies: 0 });
   }
 }
 

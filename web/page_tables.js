@@ -197,12 +197,14 @@ export class Tables {
       this.csvSize -= gone.csv.size;
       this.csvDropped = gone.number;
       gone.csv = null;
-      gone.kept = null;
-      // Its points in arrays of their own, apart from the rest of the table.
+      // Its points in arrays of their own, apart from the rest of the table,
+      // whose block the store may give to another table.
       if (gone.points) {
         const { age, savings, real } = gone.points;
         gone.points = { age: age.slice(), savings: savings.slice(), real: real.slice() };
       }
+      if (gone.kept) this.store.release(gone.kept.copy);
+      gone.kept = null;
     }
     return table;
   }

@@ -563,6 +563,31 @@ describe("where a table's rows are kept", () => {
     assert.notStrictEqual(next.buffer, big.buffer);
     assert.deepStrictEqual([...next], [1, 2]);
   });
+
+  test("a block is used again once all its copies are let go, and not before", () => {
+    const store = new core.Store(16);
+    const eight = (value) => new Uint8Array(8).fill(value);
+    const [a, b] = [store.copy(eight(1)), store.copy(eight(2))]; // a block full
+    const c = store.copy(eight(3)); // a second block
+    store.release(a);
+    const d = store.copy(eight(4)); // fills the second
+    store.copy(eight(5)); // a third block: the first still holds b
+    assert.deepStrictEqual([...b], [...eight(2)]);
+    assert.notStrictEqual(d.buffer, a.buffer);
+    store.release(b); // the first block is free
+    const e = store.copy(eight(6));
+    const f = store.copy(eight(7)); // the first block, used again
+    assert.strictEqual(f.buffer, a.buffer);
+    // What is held is as it was copied.
+    for (const [copy, value] of [
+      [c, 3],
+      [d, 4],
+      [e, 6],
+      [f, 7],
+    ]) {
+      assert.deepStrictEqual([...copy], [...eight(value)]);
+    }
+  });
 });
 
 describe("tables", () => {
