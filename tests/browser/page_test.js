@@ -1976,10 +1976,14 @@ describe("hostile input", () => {
     assert.strictEqual(session.length, 64 * 1024 * 1024);
     assert.ok(session.toString("latin1").endsWith(VERDICT + " \n\n" + PROMPT));
     await page.click("#tab-tables");
-    assert.match(
-      await page.locator("#tables .note").last().innerText(),
-      /Rows 1,001 to 32,767 are not shown here/,
+    // A table is drawn as it comes into sight: the person scrolls to the
+    // last, and reads its note once it is drawn.
+    const note = page.locator("#tables .note").last();
+    await note.scrollIntoViewIfNeeded();
+    await page.waitForFunction(
+      () => [...document.querySelectorAll("#tables .note")].pop().innerText !== "",
     );
+    assert.match(await note.innerText(), /Rows 1,001 to 32,767 are not shown here/);
     // It still answers: one more ordinary table.
     await answer(page, CYCLE.trim());
     await waitfortables(page, 21);
