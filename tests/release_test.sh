@@ -37,12 +37,13 @@ set -euo pipefail
 shopt -s inherit_errexit
 repository=$(realpath "$1")
 folder=$(realpath -m "$2")
-transcripts=$repository/tests/transcripts
+transcripts=$folder/transcripts
 # shellcheck source=tools/project.sh
 source "$repository/tools/project.sh"
 
 rm -rf "$folder"
 mkdir -p "$folder/first" "$folder/second/somewhere/else"
+bash "$repository/tests/make_transcripts.sh" "$transcripts"
 git clone -q "$repository" "$folder/first/planner"
 git clone -q "$repository" "$folder/second/somewhere/else/planner"
 # The first work tree holds a changed npm package, as a work tree may: the
