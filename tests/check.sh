@@ -25,8 +25,9 @@
 #      then each artifact checked as a user meets it, the Debian packages by
 #      lintian and autopkgtest too (tests/release_test.sh);
 #   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed
-#      corpus; what it reaches stays in the build folder, and
-#      tests/fuzz/merge_corpus.sh adds it to the corpus for a commit.
+#      corpus and the suggested answers; what it reaches stays in the build
+#      folder, and tests/fuzz/merge_corpus.sh adds it to the corpus for a
+#      commit.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -256,6 +257,7 @@ corpus=$builds/fuzz/corpus
 rm -rf "$corpus"
 mkdir -p "$corpus"
 cp "$top"/tests/fuzz/corpus/* "$corpus"/
+cp "$top"/tests/transcripts/suggested_with_model.in "$corpus"/suggested
 "$builds/fuzz/planner_fuzz" -max_total_time="$fuzz_seconds" -max_len=512 -timeout=30 \
   -artifact_prefix="$builds/fuzz/" -print_final_stats=1 "$corpus" 2>"$builds/fuzz/fuzz.log" || {
   tail -50 "$builds/fuzz/fuzz.log"

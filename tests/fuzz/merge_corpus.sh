@@ -1,6 +1,8 @@
 #!/bin/bash
 # Adds to the seed corpus, tests/fuzz/corpus, what the latest fuzzing run of
-# tests/check.sh reached that the corpus does not, for a commit:
+# tests/check.sh reached that the corpus and the suggested answers
+# (tests/transcripts/suggested_with_model.in, which the run starts from too)
+# do not, for a commit:
 #
 #   bash tests/fuzz/merge_corpus.sh
 #
@@ -15,10 +17,24 @@ if [ ! -x "$fuzz/planner_fuzz" ] || [ ! -d "$fuzz/corpus" ]; then
   exit 1
 fi
 seeds=$top/tests/fuzz/corpus
-known=$(find "$seeds" -type f | wc -l)
-"$fuzz/planner_fuzz" -merge=1 -max_len=512 -timeout=30 "$seeds" "$fuzz/corpus" \
+# The merge adds to a copy of the seeds and the suggested answers; what is
+# new there goes to the seeds.
+merged=$fuzz/merged
+rm -rf "$merged"
+mkdir -p "$merged"
+cp "$seeds"/* "$merged"/
+cp "$top/tests/transcripts/suggested_with_model.in" "$merged/suggested"
+"$fuzz/planner_fuzz" -merge=1 -max_len=512 -timeout=30 "$merged" "$fuzz/corpus" \
   2>"$fuzz/merge.log" || {
   tail -20 "$fuzz/merge.log" >&2
   exit 1
 }
-echo "$(($(find "$seeds" -type f | wc -l) - known)) new inputs in tests/fuzz/corpus"
+new=0
+for input in "$merged"/*; do
+  name=$(basename "$input")
+  if [ "$name" != suggested ] && [ ! -e "$seeds/$name" ]; then
+    cp "$input" "$seeds/"
+    new=$((new + 1))
+  fi
+done
+echo "$new new inputs in tests/fuzz/corpus"
