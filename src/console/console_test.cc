@@ -173,7 +173,7 @@ std::vector<Read> read_in_pieces(const std::string& input, std::size_t piece, bo
 // is. Both ways give the same values, wherever the input's pieces end.
 TEST(ReaderTest, PlainAnswersReadStraightAsCharacterByCharacter) {
   std::vector<std::string> inputs = {
-      "1987 31 14000 3800 12 6 3.25 90 750 10\n",
+      kSuggestedAnswers,
       "0 00 0.0 .0 0. 007 1.000000 1.0000000 .5 5.\n",
       "123456789012345 1234567890123456 0.000001 0.0000001 99999999.999999\n",
       "000000000000000000000000000000001 1.2.3 4e2 5- -6 +7 8x\n",

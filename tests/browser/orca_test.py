@@ -33,7 +33,8 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 FIREFOX = os.environ.get("FIREFOX", "firefox-esr")
-ANSWERS = "1987 31 14000 3800 12 6 3.25 90 750 10".split()
+# The suggested answers, each typed back: the worked example's answers.
+ANSWERS = (HERE.parent / "transcripts" / "suggested_with_model.in").read_text().split()
 QUESTIONS = [
     "Starting year (1987) :",
     "How old are you? ( 31 years) :",
@@ -46,7 +47,7 @@ QUESTIONS = [
     "What would you spend for monthly rent? $(   750) :",
     "What would spend for a car? $( 10) :",
 ]
-FIELD = QUESTIONS[0] + " entry 1987"  # as Orca speaks the answer field
+FIELD = QUESTIONS[0] + " entry " + ANSWERS[0]  # as Orca speaks the answer field
 MODEL = "MODEL.DAT load failed, using default internal model"  # none in a fresh profile
 GENERAL_HINT = "Type each answer and press Enter."
 SAVINGS = 2  # the question at which the errors are made

@@ -9,9 +9,14 @@
 "use strict";
 /* eslint no-control-regex: "off" -- controls in the text are what these tests are about */
 const assert = require("node:assert");
+const fs = require("node:fs");
 const path = require("node:path");
 const { describe, test } = require("node:test");
 const core = require(path.join(__dirname, "../../web/page_core.js"));
+// The suggested answers, each typed back, on one line.
+const SUGGESTED = fs
+  .readFileSync(path.join(__dirname, "../transcripts/suggested_with_model.in"), "latin1")
+  .trim();
 
 const seed = Number(process.env.PLANNER_SEED || Date.now() % 100000);
 console.log(`seed ${seed} (PLANNER_SEED=${seed} repeats this run)`);
@@ -506,10 +511,10 @@ describe("what the program took of a typed line", () => {
     ],
     [
       "a line of whole answers is no group, three digits and all",
-      "1987 31 14000 3800 12 6 3.25 90 750 10",
-      "1987 31 14000 3800 12 6 3.25 90 750 10"
-        .split(" ")
-        .map((text, i, all) => answer(i + 1, "number", text, { left: all.slice(i + 1).join(" ") })),
+      SUGGESTED,
+      SUGGESTED.split(" ").map((text, i, all) =>
+        answer(i + 1, "number", text, { left: all.slice(i + 1).join(" ") }),
+      ),
       [],
     ],
     [

@@ -38,22 +38,26 @@ const referencerows = path.join(__dirname, "reference_rows.py");
 const transcript = (name, ending) => fs.readFileSync(path.join(transcripts, name + ending));
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "planner-page-"));
 
-// The questions of a cycle as the program prints them, with the suggestion
-// each shows, and the worked example's answers.
-const PROMPTS = [
-  ["Starting year (1987) :", "1987"],
-  ["How old are you? ( 31 years) :", "31"],
-  ["How much have you already saved? $( 14000) :", "14000"],
-  ["What are your annual savings? $(  3800) :", "3800"],
-  ["What interest do your savings earn? ( 12)% :", "12"],
-  ["What is the inflation rate? (  6)% :", "6"],
-  ["What do you spend for lunch? (3.25) :", "3.25"],
-  ["How much would you spend for a house today? $(  90) :", "90"],
-  ["What would you spend for monthly rent? $(   750) :", "750"],
-  ["What would spend for a car? $( 10) :", "10"],
-];
-const PROMPT = PROMPTS[0][0];
+// The worked example's answers: the suggested ones, each typed back, on one
+// line; `suggested(from, to)` the answers from..to on a line of their own.
 const CYCLE = transcript("suggested_with_model", ".in").toString();
+const SUGGESTED = CYCLE.trim().split(" ");
+const suggested = (from, to) => SUGGESTED.slice(from, to).join(" ");
+// The questions of a cycle as the program prints them, each with the
+// suggestion it shows.
+const PROMPTS = [
+  "Starting year (1987) :",
+  "How old are you? ( 31 years) :",
+  "How much have you already saved? $( 14000) :",
+  "What are your annual savings? $(  3800) :",
+  "What interest do your savings earn? ( 12)% :",
+  "What is the inflation rate? (  6)% :",
+  "What do you spend for lunch? (3.25) :",
+  "How much would you spend for a house today? $(  90) :",
+  "What would you spend for monthly rent? $(   750) :",
+  "What would spend for a car? $( 10) :",
+].map((label, i) => [label, SUGGESTED[i]]);
+const PROMPT = PROMPTS[0][0];
 const VERDICT = "Note that the simulation has derived your income.";
 
 // What a session prints up to and including `text`, the first time it does:
@@ -1064,11 +1068,11 @@ describe("what the page gives", () => {
     assert.strictEqual(await focusedid(page), "answer");
     // An answer taken as typed says nothing, and a whole line of answers is
     // no error.
-    await page.keyboard.type("6 3.25 90 750 10");
+    await page.keyboard.type(suggested(5));
     await page.keyboard.press("Enter");
     await waitforquestion(page, PROMPT);
     assert.strictEqual(await page.locator("#answer-note").textContent(), "");
-    assert.strictEqual(await given(page), "1987\n31\n14000\n60000\nabc\n6 3.25 90 750 10\n");
+    assert.strictEqual(await given(page), "1987\n31\n14000\n60000\nabc\n" + suggested(5) + "\n");
     await axe(page, "after the errors");
     assert.deepStrictEqual(page.errors, []);
     await page.context().close();
@@ -1574,7 +1578,7 @@ describe("one step off the path", () => {
     // Sent as it stands, it is what the person chose.
     await page.click("#send-anyway");
     await waitforquestion(page, PROMPTS[5][0]);
-    await page.keyboard.type("6 3.25 90 750 10");
+    await page.keyboard.type(suggested(5));
     await page.keyboard.press("Enter");
     await waitfortables(page, 1);
     await waitforquestion(page, PROMPT);
@@ -1582,7 +1586,7 @@ describe("one step off the path", () => {
     await page.keyboard.type(CYCLE.trim());
     await page.keyboard.press("Enter");
     await waitfortables(page, 2);
-    assert.strictEqual(await given(page), "1987\n31\n14000\n3 800\n6 3.25 90 750 10\n" + CYCLE);
+    assert.strictEqual(await given(page), "1987\n31\n14000\n3 800\n" + suggested(5) + "\n" + CYCLE);
     await page.context().close();
   });
 
@@ -1599,7 +1603,7 @@ describe("one step off the path", () => {
     await page.keyboard.type("45");
     await page.keyboard.press("Enter");
     await waitforquestion(page, PROMPTS[2][0]);
-    await page.keyboard.type("14000 3800 12 6");
+    await page.keyboard.type(suggested(2, 6));
     await page.keyboard.press("Enter");
     await waitforquestion(page, PROMPTS[6][0]);
     await field.click({ position: { x: 10, y: 20 } });
@@ -1611,7 +1615,7 @@ describe("one step off the path", () => {
     assert.deepStrictEqual(await fieldstate(page), { value: "5.5", selected: "" });
     await page.keyboard.press("Enter");
     await waitforquestion(page, PROMPTS[7][0]);
-    assert.strictEqual(await given(page), "1987\n45\n14000 3800 12 6\n5.5\n");
+    assert.strictEqual(await given(page), "1987\n45\n" + suggested(2, 6) + "\n5.5\n");
     await page.context().close();
 
     // Two taps on a phone: the second one, on the focused field, too.
@@ -1627,12 +1631,13 @@ describe("one step off the path", () => {
 
   test("after the last answer the field waits, and a line typed then is checked first", async () => {
     const { page } = await openpage();
-    const sent = CYCLE.trim().replace(/ 10$/, "\n10\n");
+    const [last] = SUGGESTED.slice(-1);
+    const sent = suggested(0, -1) + "\n" + last + "\n";
     await page.click("#answer");
-    await page.keyboard.type(sent.split("\n")[0]);
+    await page.keyboard.type(suggested(0, -1));
     await page.keyboard.press("Enter");
-    await waitforquestion(page, PROMPTS[9][0]);
-    await page.keyboard.type("10");
+    await waitforquestion(page, PROMPTS[PROMPTS.length - 1][0]);
+    await page.keyboard.type(last);
     await page.keyboard.press("Enter");
     // From the moment it is sent, as the program prints the table.
     assert.strictEqual(await label(page), "Waiting for the program's next question");
