@@ -238,13 +238,17 @@ constexpr const char* kHeader[] = {
 // the year's inflation factor.
 [[gnu::noinline]] void report_row(const Row& row, double inflation, Viewer& viewer) {
   static_assert(sizeof(Row) == kColumnCount * sizeof(double), "a row is its values");
-  char texts[kColumnCount][kMaxFieldRoom];
+  char fields[kRow.room()];
   RowReport report;
   std::memcpy(report.values, &row, sizeof report.values);
-  for (int i = 0; i < kColumnCount; ++i) {
-    const std::size_t column = static_cast<std::size_t>(i);
-    const char* const end = kRow.write_field(texts[i], column, report.values[i]);
-    report.texts[i] = std::string_view(texts[i], static_cast<std::size_t>(end - texts[i]));
+  char* at = fields;
+  for (std::size_t i = 0; i < std::size(report.texts); ++i) {
+    const char* text = at;
+    at = kRow.write_padded_field(at, i, report.values[i]);
+    while (*text == ' ') {
+      ++text;  // the blanks that fill the field: a field holds a digit
+    }
+    report.texts[i] = std::string_view(text, static_cast<std::size_t>(at - text));
   }
   report.inflation = inflation;
   viewer.row_printed(report);
