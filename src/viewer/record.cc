@@ -1,5 +1,6 @@
 #include "viewer/record.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace planner {
@@ -7,6 +8,7 @@ namespace planner {
 namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
+constexpr std::size_t kSeries = static_cast<std::size_t>(kSeriesCount);
 constexpr std::size_t kAgeColumn = 1;
 constexpr std::size_t kSavingsColumn = 2;
 constexpr std::size_t kYearlySavingsColumn = 5;
@@ -25,6 +27,18 @@ void append_words(std::string& record, const void* words, std::size_t count, std
     for (std::size_t i = size; i-- > 0;) {
       record.push_back(bytes[i]);
     }
+  }
+#endif
+}
+
+// Writes the word of `size` bytes at `word` at `at`, little-endian.
+void write_word(char* at, const void* word, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(at, bytes, size);
+#else
+  for (std::size_t i = size; i-- > 0;) {
+    *at++ = bytes[i];
   }
 #endif
 }
@@ -114,9 +128,7 @@ void RecordViewer::summary_printed(const SummaryReport& report) {
 }
 
 void RecordViewer::start_table() {
-  for (std::vector<double>& values : series_) {
-    values.clear();
-  }
+  values_.clear();
   texts_.clear();
   ends_.clear();
   index_ = 1;
@@ -125,23 +137,38 @@ void RecordViewer::start_table() {
   rows_ = 0;
 }
 
+// Each row is kept whole: its values, one after another, and its texts in
+// one piece, each table's rows taking no more room once the first has.
 void RecordViewer::row_printed(const RowReport& report) {
   if (rows_ > 0) {
-    rising_ = rising_ && report.values[kAgeColumn] > series_[kAgeColumn].back();
-    if (stop_ == kNone && series_[kYearlySavingsColumn].back() != 0 &&
+    const double* const last = &values_[values_.size() - kSeries];
+    rising_ = rising_ && report.values[kAgeColumn] > last[kAgeColumn];
+    if (stop_ == kNone && last[kYearlySavingsColumn] != 0 &&
         report.values[kYearlySavingsColumn] == 0) {
       stop_ = rows_;
     }
   }
   index_ *= report.inflation;
-  for (std::size_t column = 0; column < kColumnCount; ++column) {
-    series_[column].push_back(report.values[column]);
-  }
-  series_[kColumnCount].push_back(report.inflation);
-  series_[kColumnCount + 1].push_back(report.values[kSavingsColumn] / index_);
+  const std::size_t at = values_.size();
+  values_.resize(at + kSeries);
+  double* const row = &values_[at];
+  std::copy(std::begin(report.values), std::end(report.values), row);
+  row[kColumnCount] = report.inflation;
+  row[kColumnCount + 1] = report.values[kSavingsColumn] / index_;
+
+  std::size_t size = texts_.size();
   for (const std::string_view text : report.texts) {
-    texts_.append(text);
-    ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
+    size += text.size();
+  }
+  std::size_t end = texts_.size();
+  texts_.resize(size);
+  const std::size_t first_end = ends_.size();
+  ends_.resize(first_end + std::size(report.texts));
+  std::uint32_t* ends = &ends_[first_end];
+  for (const std::string_view text : report.texts) {
+    std::memcpy(&texts_[end], text.data(), text.size());
+    end += text.size();
+    *ends++ = static_cast<std::uint32_t>(end);
   }
   ++rows_;
 }
@@ -152,8 +179,15 @@ void RecordViewer::write_rows() {
   count(stop_ == kNone ? rows_ : stop_);
   flag(rising_);
   align(8);
-  for (const std::vector<double>& values : series_) {
-    append_words(record_, values.data(), values.size(), sizeof(double));
+  // Series after series: the rows' values, kept row after row, turned.
+  const std::size_t at = record_.size();
+  record_.resize(at + values_.size() * sizeof(double));
+  char* out = &record_[at];
+  for (std::size_t series = 0; series < kSeries; ++series) {
+    for (std::size_t value = series; value < values_.size(); value += kSeries) {
+      write_word(out, &values_[value], sizeof(double));
+      out += sizeof(double);
+    }
   }
   align(4);
   count(texts_.size());
@@ -166,7 +200,7 @@ void RecordViewer::verdict_printed(const VerdictReport& report) {
   write_rows();
   std::uint32_t broke_row = rows_;
   for (std::uint32_t row = 0; row < rows_; ++row) {
-    if (series_[kAgeColumn][row] == report.broke_at) {
+    if (values_[row * kSeries + kAgeColumn] == report.broke_at) {
       broke_row = row;
       break;
     }

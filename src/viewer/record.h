@@ -167,9 +167,10 @@ class RecordViewer : public Viewer {
   std::string record_;
   bool taken_ = false;
   const AnswerTrial* trial_ = nullptr;
-  // The rows of the table being printed: their values, a series each, and
-  // their texts, a row after another.
-  std::vector<double> series_[kSeriesCount];
+  // The rows of the table being printed, a row after another: their values
+  // (kSeriesCount a row: the columns', the inflation factor, the real
+  // savings), their texts, and where each text ends.
+  std::vector<double> values_;
   std::string texts_;
   std::vector<std::uint32_t> ends_;
   double index_ = 1;                 // how much prices have grown

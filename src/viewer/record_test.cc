@@ -236,6 +236,66 @@ TEST(RecordTest, TakenOnceThenWhatFollows) {
   EXPECT_EQ(entries[1].texts.at("text"), "note");
 }
 
+// A row of `age`, `savings` and `yearly` savings whose prices grew by
+// `inflation`; each text says its column and row.
+RowReport row_of(double age, double savings, double yearly, double inflation,
+                 std::vector<std::string>& texts) {
+  RowReport row;
+  for (int column = 0; column < kColumnCount; ++column) {
+    row.values[column] = column * 1000 + age;
+  }
+  row.values[1] = age;
+  row.values[2] = savings;
+  row.values[5] = yearly;
+  row.inflation = inflation;
+  for (int column = 0; column < kColumnCount; ++column) {
+    texts.push_back(std::to_string(column) + "@" + std::to_string(static_cast<int>(age)));
+  }
+  for (int column = 0; column < kColumnCount; ++column) {
+    row.texts[column] = texts[texts.size() - kColumnCount + static_cast<std::size_t>(column)];
+  }
+  return row;
+}
+
+TEST(RecordTest, EachTableHasItsOwnRowsSeriesBySeries) {
+  RecordViewer viewer;
+  std::vector<std::string> texts;
+  texts.reserve(5 * kColumnCount);
+  viewer.summary_printed({"1", "2", "3"});
+  for (const double age : {30, 31, 32}) {
+    viewer.row_printed(row_of(age, 100, 10, 2, texts));
+  }
+  viewer.verdict_printed({false, 0, "first"});
+  viewer.summary_printed({"4", "5", "6"});
+  viewer.row_printed(row_of(40, 300, 5, 1.5, texts));
+  viewer.row_printed(row_of(39, 600, 0, 2, texts));
+  viewer.verdict_printed({true, 39, "second"});
+
+  const std::vector<Entry> entries = Reader(viewer.take()).entries();
+  ASSERT_EQ(entries.size(), 6u);
+  const Entry& first = entries[1];
+  EXPECT_EQ(first.numbers.at("rows"), 3);
+  EXPECT_EQ(first.numbers.at("rising"), 1);
+  EXPECT_EQ(first.series.at("real"), (std::vector<double>{50, 25, 12.5}));
+  const Entry& second = entries[4];
+  ASSERT_EQ(second.numbers.at("rows"), 2);
+  EXPECT_EQ(second.numbers.at("rising"), 0) << "the ages fall";
+  EXPECT_EQ(second.numbers.at("stop"), 1);
+  EXPECT_EQ(second.series.at("age"), (std::vector<double>{40, 39}));
+  EXPECT_EQ(second.series.at("savings"), (std::vector<double>{300, 600}));
+  EXPECT_EQ(second.series.at("inflation"), (std::vector<double>{1.5, 2}));
+  EXPECT_EQ(second.series.at("real"), (std::vector<double>{200, 200}));
+  for (int column = 0; column < kColumnCount; ++column) {
+    const std::size_t at = static_cast<std::size_t>(column);
+    if (column != 1 && column != 2 && column != 5) {
+      EXPECT_EQ(second.series.at(std::string(kColumns[at].id))[1], column * 1000 + 39);
+    }
+    EXPECT_EQ(second.cells[at], std::to_string(column) + "@40");
+    EXPECT_EQ(second.cells[kColumnCount + at], std::to_string(column) + "@39");
+  }
+  EXPECT_EQ(entries[5].numbers.at("brokeRow"), 1);
+}
+
 // A viewer that takes the record whenever it is full, as the page's does.
 class Filling : public RecordViewer {
  public:
