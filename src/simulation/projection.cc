@@ -92,19 +92,17 @@ bool factors_are_moderate(const PlanState& state) {
          is_within(state.cadjust, kMinModerateDamping, std::numeric_limits<double>::max());
 }
 
-// Whether the next year may be worked out the quick way, the factors being
-// moderate: every amount it starts from, the plan's or a quick year's, is
-// zero or moderate (see QuickYear). On the doubles' bits without their sign,
-// which order as the magnitudes do: the largest is at most kMaxModerateAmount
-// and the smallest but zero at least kMinModerateAmount, zero becoming the
-// largest of all when one is taken off.
-template <typename Fields>
-bool amounts_are_moderate(const Fields& state) {
-  constexpr std::uint64_t kMaxBits = std::uint64_t{1023 + 64} << 53;  // 2^64, without the sign
-  constexpr std::uint64_t kMinBits = std::uint64_t{1023 - 32} << 53;  // 2^-32
-  static_assert(kMaxModerateAmount == 0x1p64 && kMinModerateAmount == 0x1p-32, "the bits' bounds");
-  const double amounts[] = {state.amt,   state.annualsav, state.lunch,
-                            state.house, state.car,       state.rent};
+// Whether every one of `amounts` is zero or from 2^kMinExponent to
+// 2^kMaxExponent in magnitude (never for NaN). On the doubles' bits without
+// their sign, which order as the magnitudes do: the largest is at most the
+// upper bound and the smallest but zero at least the lower one, zero
+// becoming the largest of all when one is taken off.
+template <int kMinExponent, int kMaxExponent, std::size_t kCount>
+bool are_zero_or_within(const double (&amounts)[kCount]) {
+  static_assert(-1022 <= kMinExponent && kMinExponent <= kMaxExponent && kMaxExponent <= 1023,
+                "normal bounds");
+  constexpr std::uint64_t kMaxBits = std::uint64_t{1023 + kMaxExponent} << 53;
+  constexpr std::uint64_t kMinBits = std::uint64_t{1023 + kMinExponent} << 53;
   std::uint64_t largest = 0;
   std::uint64_t smallest = ~std::uint64_t{0};
   for (const double amount : amounts) {
@@ -115,6 +113,52 @@ bool amounts_are_moderate(const Fields& state) {
     smallest = bits - 1 < smallest ? bits - 1 : smallest;
   }
   return largest <= kMaxBits && smallest >= kMinBits - 1;
+}
+
+constexpr int kMinModerateExponent = -32;
+constexpr int kMaxModerateExponent = 64;
+static_assert(kMinModerateAmount == 0x1p-32 && kMaxModerateAmount == 0x1p64, "the exponents");
+
+// Whether the next year may be worked out the quick way, the factors being
+// moderate: every amount it starts from, the plan's or a quick year's, is
+// zero or moderate (see QuickYear).
+template <typename Fields>
+bool amounts_are_moderate(const Fields& state) {
+  return are_zero_or_within<kMinModerateExponent, kMaxModerateExponent>(
+      {state.amt, state.annualsav, state.lunch, state.house, state.car, state.rent});
+}
+
+// The balance alone: the one amount a year does more with than multiply it
+// by the year's inflation factor.
+template <typename Fields>
+bool balance_is_moderate(const Fields& state) {
+  return are_zero_or_within<kMinModerateExponent, kMaxModerateExponent>({state.amt});
+}
+
+// The years for which one test of the steady amounts holds, the year of
+// the test among them (see prices_stay_moderate).
+constexpr int kSteadyYears = 5;
+// A year multiplies each steady amount by less than 2^5 in magnitude, and
+// by at least 2^-5.
+constexpr int kSteadyGrowthExponent = 5;
+
+// Whether the yearly savings and the four prices, the steady amounts, stay
+// zero or moderate at the start of this year and the kSteadyYears - 1
+// after it, the factors being moderate: each is zero or within the moderate
+// bounds narrowed by kSteadyGrowthExponent × kSteadyYears. A year only
+// multiplies them by its inflation factor, the savings until they become
+// zero in retirement, and that factor is the inflation, from 2^-4 to 2^4 in
+// magnitude, times a variation from 1/2 to 3/2 (steps of at most 16 over a
+// damping of at least 32): from 2^-5 to 24, both ends exact in double and
+// in single. Every rounding and narrowing moves a value no further than to
+// the nearest double or single beyond it, so an amount a grows to at most
+// 24|a| and shrinks to no less than |a| × 2^-5, itself a single; zero stays
+// zero. Whichever way the years are worked out, their values are the same.
+template <typename Fields>
+bool prices_stay_moderate(const Fields& state) {
+  constexpr int kMargin = kSteadyGrowthExponent * kSteadyYears;
+  return are_zero_or_within<kMinModerateExponent + kMargin, kMaxModerateExponent - kMargin>(
+      {state.annualsav, state.lunch, state.house, state.car, state.rent});
 }
 
 // The fields a year of the projection uses, held the quick way; those the
@@ -266,10 +310,28 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
   // and after the last.
   const bool moderate = kQuick && factors_are_moderate(state);
   QuickYear quick(state);
-  for (state.j = 1; state.age + state.j < kEndAge; ++state.j) {
-    const double age = state.age + state.j;
-    const double year = state.year + state.j;
-    if (moderate && amounts_are_moderate(quick)) {
+  // The years left for which the steady amounts are known to be moderate.
+  int steady_years = 0;
+  // The year counter, counted in a register and left in the plan at the end.
+  const double first_age = state.age;
+  const double first_year = state.year;
+  std::int16_t j = 1;
+  for (; first_age + j < kEndAge; ++j) {
+    const double age = first_age + j;
+    const double year = first_year + j;
+    bool quick_year = false;
+    if (moderate) {
+      if (steady_years == 0 && prices_stay_moderate(quick)) {
+        steady_years = kSteadyYears;
+      }
+      if (steady_years > 0) {
+        --steady_years;
+        quick_year = balance_is_moderate(quick);
+      } else {
+        quick_year = amounts_are_moderate(quick);
+      }
+    }
+    if (quick_year) {
       project_year(quick, age);
     } else {
       quick.store(state);
@@ -280,10 +342,11 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
     if (reporting) {
       report_row(row_of(quick, year, age), quick.interest3, viewer);
     }
-    if (state.j == kMaxYearCounter) {
+    if (j == kMaxYearCounter) {
       break;  // the counter cannot count further
     }
   }
+  state.j = j;
   quick.store(state);
 }
 
@@ -310,6 +373,10 @@ bool project_year_for_testing(PlanState& state, double age, bool quick) {
   }
   project_year(state, age);
   return false;
+}
+
+bool prices_stay_moderate_for_testing(const PlanState& state) {
+  return prices_stay_moderate(state);
 }
 
 }  // namespace planner

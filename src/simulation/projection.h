@@ -25,6 +25,12 @@ void simulate_exactly_for_testing(PlanState& state, Console& console, Viewer& vi
 // tests.
 bool project_year_for_testing(PlanState& state, double age, bool quick);
 
+// Whether the yearly savings and the four prices of `state` are each zero
+// or within the bounds that keep them moderate for the next few years,
+// whatever those years' inflation factors, so that only the balance is
+// tested before each of them. For the tests.
+bool prices_stay_moderate_for_testing(const PlanState& state);
+
 // Prints the table row of the year `state.j` at the age `age` from the
 // fields as that year has left them.
 void print_row(const PlanState& state, double age, Console& console);

@@ -605,6 +605,90 @@ INSTANTIATE_TEST_SUITE_P(Bounds, QuickYearBoundTest, testing::ValuesIn(kBoundCas
                            return std::string(info.param.name);
                          });
 
+// The bounds within which the savings and the prices are known to stay
+// moderate for a few years, so that only the balance is tested before each:
+// each amount at them and one step beyond.
+const BoundCase kSteadyBoundCases[] = {
+    {"ZeroSavings", &PlanState::annualsav, 0, true},
+    {"SmallestLunch", &PlanState::lunch, -0x1p-7, true},
+    {"LunchBelowTheSmallest", &PlanState::lunch, 0x1.fffffep-8, false},
+    {"LargestHouse", &PlanState::house, 0x1p39, true},
+    {"HouseAboveTheLargest", &PlanState::house, -0x1.000002p39, false},
+    {"SmallestCar", &PlanState::car, 0x1p-7, true},
+    {"LargestRent", &PlanState::rent, 0x1p39, true},
+    {"RentAboveTheLargest", &PlanState::rent, 0x1.000002p39, false},
+    {"SavingsBelowTheSmallest", &PlanState::annualsav, 0x1.fffffep-8, false},
+    {"NaNCar", &PlanState::car, std::numeric_limits<double>::quiet_NaN(), false},
+    // The balance is tested every year on its own.
+    {"TinyBalance", &PlanState::amt, 0x1p-100, true},
+};
+
+class SteadyBoundTest : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(SteadyBoundTest, HoldOnlyWithinThem) {
+  const BoundCase& c = GetParam();
+  PlanState state;
+  answer_suggested(state);
+  state.*c.field = c.value;
+  EXPECT_EQ(prices_stay_moderate_for_testing(state), c.quick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, SteadyBoundTest, testing::ValuesIn(kSteadyBoundCases),
+                         [](const testing::TestParamInfo<BoundCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A plan whose savings or prices start at the bounds within which they are
+// known to stay moderate and leave them as fast as a year allows: the
+// largest or smallest inflation and the least damping, for a table of 75
+// years.
+struct SteadyCase {
+  const char* name;
+  Single PlanState::*field;
+  double value;
+  double inflation;
+};
+
+void PrintTo(const SteadyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const SteadyCase kSteadyCases[] = {
+    {"LunchShrinking", &PlanState::lunch, 0x1p-7, 0x1p-4},
+    {"SavingsShrinkingAndTurning", &PlanState::annualsav, 0x1.8p-7, -0x1p-4},
+    {"HouseGrowing", &PlanState::house, 0x1p39, 0x1p4},
+    {"RentGrowingAndTurning", &PlanState::rent, 0x1.fffffep38, -0x1p4},
+    {"CarSteady", &PlanState::car, 12, 1},
+};
+
+class SteadyTableTest : public testing::TestWithParam<SteadyCase> {};
+
+TEST_P(SteadyTableTest, IsTheExactTable) {
+  const SteadyCase& c = GetParam();
+  PlanState quick;
+  PlanState exact;
+  for (PlanState* state : {&quick, &exact}) {
+    answer_suggested(*state);
+    state->age = -3;
+    state->amt = state->startamt;
+    state->interest = 1;
+    state->interest2 = c.inflation;
+    state->cadjust = 32;
+    (*state).*c.field = c.value;
+  }
+  FakeTerminal quick_terminal;
+  FakeTerminal exact_terminal;
+  simulate(quick, quick_terminal.console, quick_terminal.viewer);
+  simulate_exactly_for_testing(exact, exact_terminal.console, exact_terminal.viewer);
+  EXPECT_EQ(quick_terminal.printed(), exact_terminal.printed());
+  EXPECT_EQ(projected_fields(quick), projected_fields(exact));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, SteadyTableTest, testing::ValuesIn(kSteadyCases),
+                         [](const testing::TestParamInfo<SteadyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // Whole tables of rough plans print and leave the same as tables worked
 // out on the plan's fields alone.
 TEST(QuickYearTest, TablesAreTheExactTables) {
