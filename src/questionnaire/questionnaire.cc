@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace planner {
 
@@ -341,8 +342,8 @@ class Trial : public AnswerTrial {
 // Asks the question `number` and stores its answer. With `text`, where the
 // console notes what it reads, the viewer is told the question and its dry
 // run, and then what became of the answer. False at the end of the input.
-bool ask(PlanState& state, Console& console, Viewer& viewer, int number, const Question& question,
-         AnswerText* text) {
+[[gnu::always_inline]] inline bool ask(PlanState& state, Console& console, Viewer& viewer,
+                                       int number, const Question& question, AnswerText* text) {
   const double before = pose(state, console, question);
   if (text == nullptr) {
     return take(state, console, viewer, number, question, before, text);
@@ -350,6 +351,16 @@ bool ask(PlanState& state, Console& console, Viewer& viewer, int number, const Q
   const Trial trial(state, number, before);
   tell_question(viewer, question, number, before, &trial);
   return take(state, console, viewer, number, question, before, text);
+}
+
+// Asks the questions in their order until the input ends; false if it
+// did. Each question is asked by code of its own, made for its constant
+// prompt and kind.
+template <std::size_t... kIndex>
+bool ask_each(PlanState& state, Console& console, Viewer& viewer, AnswerText* text,
+              std::index_sequence<kIndex...>) {
+  return (ask(state, console, viewer, static_cast<int>(kIndex) + 1, kQuestions[kIndex], text) &&
+          ...);
 }
 
 }  // namespace
@@ -370,11 +381,8 @@ QuestionName question_name(int index) {
 bool getvals(PlanState& state, Console& console, Viewer& viewer) {
   AnswerText text;
   AnswerText* const noted = viewer.wants_reports() ? &text : nullptr;
-  int number = 0;
-  for (const Question& question : kQuestions) {
-    if (!ask(state, console, viewer, ++number, question, noted)) {
-      return false;
-    }
+  if (!ask_each(state, console, viewer, noted, std::make_index_sequence<kQuestionCount>())) {
+    return false;
   }
   console.print("\n");
   state.amt = state.startamt;
