@@ -147,16 +147,14 @@ Console::~Console() {
   }
 }
 
-void Console::print(std::string_view text) {
-  if (text.size() > kHoldSize - held_) {
-    drain();
-    if (text.size() > kHoldSize) {
-      hand_on(text.data(), text.size());
-      return;
-    }
+void Console::print_beyond_hold(std::string_view text) {
+  drain();
+  if (text.size() > kHoldSize) {
+    hand_on(text.data(), text.size());
+    return;
   }
-  std::memcpy(hold_.get() + held_, text.data(), text.size());
-  held_ += text.size();
+  std::memcpy(hold_.get(), text.data(), text.size());
+  held_ = text.size();
 }
 
 Answer Console::read(double* value) {

@@ -3,6 +3,7 @@
 #define PLANNER_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -88,8 +89,16 @@ class Console {
     held_ = static_cast<std::size_t>(format.write(at, values) - hold_.get());
   }
 
-  // Prints `text` as it stands, a '%' as any other character.
-  void print(std::string_view text);
+  // Prints `text` as it stands, a '%' as any other character. Inline, so
+  // that a constant text is copied by code made for its size.
+  [[gnu::always_inline]] void print(std::string_view text) {
+    if (__builtin_expect(text.size() > kHoldSize - held_, 0)) {
+      print_beyond_hold(text);
+      return;
+    }
+    std::memcpy(hold_.get() + held_, text.data(), text.size());
+    held_ += text.size();
+  }
 
   // Reads one answer (see read_number), writing out everything printed first
   // whenever it has to wait for the input. Unreadable text is dropped with
@@ -119,6 +128,9 @@ class Console {
     }
     return hold_.get() + held_;
   }
+
+  // Prints `text`, which does not fit in what is left of the hold.
+  void print_beyond_hold(std::string_view text);
 
   // Console::read; kNoting, with its `text`.
   template <bool kNoting>

@@ -262,6 +262,26 @@ TEST(ConsoleTest, LongOutputIsHandedOnBeforeItGrowsLarge) {
   EXPECT_EQ(out.text.substr(79992), "   9999\n");
 }
 
+// Plain texts that fill the hold to its last byte, go one byte past it, or
+// are larger than all of it: the output is every text in its order.
+TEST(ConsoleTest, PlainTextsAroundTheHoldsSizeAreWrittenInOrder) {
+  constexpr std::size_t kHold = 65536;
+  const std::size_t sizes[][2] = {
+      {kHold - 1, 1}, {kHold - 1, 2}, {10, kHold}, {10, kHold + 1}, {0, 3 * kHold}};
+  for (const auto& pair : sizes) {
+    StringOutput out;
+    StringInput in;
+    Console console(in, out);
+    const std::string first(pair[0], 'a');
+    const std::string second(pair[1], 'b');
+    console.print(first);
+    console.print(second);
+    console.print("c");
+    console.flush();
+    EXPECT_EQ(out.text, first + second + "c") << pair[0] << " and " << pair[1];
+  }
+}
+
 // Output that takes `room` bytes and then fails, as a full disk does.
 class FullOutput : public Output {
  public:
