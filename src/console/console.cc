@@ -37,8 +37,6 @@ class Characters {
     return peek();
   }
 
-  Input& input() { return in_; }
-
  private:
   Input& in_;
   Console* console_;
@@ -49,7 +47,7 @@ class Characters {
 // at hand. Reads it straight from the bytes at hand into `value` and
 // returns true; false, taking nothing, for anything else, which scan then
 // reads character by character. Either way the value is the same.
-bool scan_plain(Input& in, double* value) {
+[[gnu::always_inline]] inline bool scan_plain(Input& in, double* value) {
   const std::string_view bytes = in.bytes_at_hand();
   const char* const first = bytes.data();
   const char* const last = first + bytes.size();
@@ -88,24 +86,24 @@ bool scan_plain(Input& in, double* value) {
     return false;
   }
   // As decimal_to_single's quick conversion: the significand over a power
-  // of ten, exact in double, then narrowed.
+  // of ten, exact in double, then narrowed. It is zero or from 10^-6 to
+  // below 10^15, within the normal singles, where keeping the leading bits
+  // is the narrowing.
   double number = static_cast<double>(significand);
   if (decimals > 0) {
     number /= detail::kPowersOfTen[decimals];
   }
-  *value = narrow(number);
+  *value = keep_single_bits(number);
+  static_assert(detail::kMaxQuickDecimals < 38,
+                "the smallest plain answer but zero, 10^-kMaxQuickDecimals, is a normal single");
   in.take(static_cast<std::size_t>(at - first));
   return true;
 }
 
-// Reads one answer from `in`; kNoting, also notes its characters in `text`.
+// Reads one answer from `in` character by character; kNoting, also notes
+// its characters in `text`.
 template <bool kNoting>
 Answer scan(Characters& in, double* value, AnswerText* text) {
-  if constexpr (!kNoting) {
-    if (scan_plain(in.input(), value)) {
-      return Answer::kNumber;
-    }
-  }
   int c = in.peek();
   while (c != Input::kEnd && is_white(c)) {
     c = in.next();
@@ -130,6 +128,9 @@ Answer scan(Characters& in, double* value, AnswerText* text) {
 }  // namespace
 
 Answer read_number(Input& in, double* value) {
+  if (scan_plain(in, value)) {
+    return Answer::kNumber;
+  }
   Characters characters(in, nullptr);
   return scan<false>(characters, value, nullptr);
 }
@@ -158,6 +159,12 @@ void Console::print_beyond_hold(std::string_view text) {
 }
 
 Answer Console::read(double* value) {
+  if (failed_) {
+    output_failed();
+  }
+  if (scan_plain(in_, value)) {
+    return Answer::kNumber;
+  }
   return read_answer<false>(value, nullptr);
 }
 
@@ -166,7 +173,7 @@ Answer Console::read(double* value, AnswerText* text) {
 }
 
 template <bool kNoting>
-Answer Console::read_answer(double* value, AnswerText* text) {
+[[gnu::noinline]] Answer Console::read_answer(double* value, AnswerText* text) {
   if (failed_) {
     output_failed();
   }

@@ -132,7 +132,8 @@ class Console {
   // Prints `text`, which does not fit in what is left of the hold.
   void print_beyond_hold(std::string_view text);
 
-  // Console::read; kNoting, with its `text`.
+  // Console::read character by character, for what is not a plain answer
+  // at hand; kNoting, with its `text`.
   template <bool kNoting>
   Answer read_answer(double* value, AnswerText* text);
 
