@@ -231,6 +231,14 @@ struct QuickYear {
 
 #undef PLANNER_QUICK_YEAR_FIELDS
 
+// Stores the fields held in `quick` in the plan and works out the year at
+// `age` there. Out of line, and given a copy: the quick years keep their
+// fields in registers.
+[[gnu::noinline]] void project_exactly(PlanState& state, const QuickYear quick, double age) {
+  quick.store(state);
+  project_year(state, age);
+}
+
 // The values of a table row, in the order its format prints them: the order
 // of kColumns.
 struct Row {
@@ -334,8 +342,7 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
     if (quick_year) {
       project_year(quick, age);
     } else {
-      quick.store(state);
-      project_year(state, age);
+      project_exactly(state, quick, age);
       quick.load(state);
     }
     write_row(row_of(quick, year, age), console);
