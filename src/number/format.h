@@ -55,10 +55,14 @@ struct FormatPiece {
 
 // The text of every whole number below 10000, right-aligned in four
 // characters with blanks before it ("  42"), each as a word whose lowest
-// byte is its first character. It is made as the program is compiled, a
-// constant that costs nothing at start-up; in wasm it is filled while the
-// program starts instead, since as a constant its 40 KB would be most of
-// the page's wasm. No format is printed before main.
+// byte is its first character; and the same number as the leading digits
+// of a wider field, whose four last digits follow it: zero as four blanks,
+// and in the four bytes after its text the bits that turn the blanks
+// before the last digits into zeros, when the number is not zero. They are
+// made as the program is compiled, a constant that costs nothing at
+// start-up; in wasm they are filled while the program starts instead,
+// since as a constant their 120 KB would be most of the page's wasm. No
+// format is printed before main.
 #if defined(__EMSCRIPTEN__)
 #define PLANNER_FOUR_DIGITS_CONSTEXPR
 #else
@@ -83,7 +87,9 @@ class FourDigitTexts {
               const std::uint32_t c = leading ? ' ' : '0' + digits[i];
               text |= c << (8 * i);
             }
-            texts_[number++] = text;
+            texts_[number] = text;
+            leading_[number] = number == 0 ? kBlanks : text | (kZeros << 32);
+            ++number;
           }
         }
       }
@@ -92,8 +98,16 @@ class FourDigitTexts {
 
   std::uint32_t operator[](std::uint32_t number) const { return texts_[number]; }
 
+  // `number` as leading digits, with the bits for the four digits after it.
+  std::uint64_t leading(std::uint32_t number) const { return leading_[number]; }
+
  private:
+  static constexpr std::uint64_t kBlanks = 0x20202020;
+  // A blank with these bits added is a '0'; the digits have them already.
+  static constexpr std::uint64_t kZeros = 0x10101010;
+
   std::uint32_t texts_[kSize] = {};
+  std::uint64_t leading_[kSize] = {};
 };
 #undef PLANNER_FOUR_DIGITS_CONSTEXPR
 
@@ -186,16 +200,13 @@ inline std::uint64_t bits_of(double value) {
   if (width <= 4) {
     return kFourDigitTexts[number] >> (8 * (4 - width));
   }
+  // The leading digits in their width - 4 characters, then what turns the
+  // last four's blanks into zeros after them.
   const std::uint32_t high = number / FourDigitTexts::kSize;
   const std::uint32_t low = number - high * FourDigitTexts::kSize;
   const int high_width = width - 4;
-  std::uint64_t high_text = kBlankWord >> (8 * (8 - high_width));
-  std::uint64_t low_text = kFourDigitTexts[low];
-  if (high != 0) {
-    high_text = kFourDigitTexts[high] >> (8 * (8 - width));
-    low_text |= kZeroBits & 0xffffffff;
-  }
-  return high_text | (low_text << (8 * high_width));
+  const std::uint64_t leading = kFourDigitTexts.leading(high) >> (8 * (4 - high_width));
+  return leading | (std::uint64_t{kFourDigitTexts[low]} << (8 * high_width));
 }
 
 // `number`, below 10^(width - 1), with a point before its last `precision`
