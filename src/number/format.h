@@ -118,6 +118,9 @@ extern const FourDigitTexts kFourDigitTexts;
 inline constexpr int kMaxQuickWidth = 8;
 inline constexpr int kMaxQuickPrecision = 3;
 
+// A field up to twice as wide is quick when its text fits in a word.
+inline constexpr int kMaxWideQuickWidth = 2 * kMaxQuickWidth;
+
 inline constexpr std::uint64_t kBlankWord = 0x2020202020202020;
 inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 // A blank with this added is a '0'; the digits have the bit already.
@@ -273,24 +276,38 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
 // Writes `value` as "%W.Pf" prints it (see Format), then the `literal_size`
 // bytes of literal text at `literal`, at `out`, which has room for
 // fixed_room(width, precision) bytes and the literal's blocks. A quick
-// field and the literal after it are one word when they fit in it. Returns
-// the end of the text.
+// field and the literal after it are one word when they fit in it; a quick
+// text in a field of up to two words, or wider than a field narrower than
+// its one digit, point and decimals, is written inline too. Returns the end
+// of the text.
 [[gnu::always_inline]] inline char* write_field(char* out, double value, int width, int precision,
                                                 const char* literal, std::size_t literal_size) {
   std::uint64_t text = 0;
-  if (__builtin_expect(!quick_text(value, width, precision, &text), 0)) {
-    out = write_other_field(out, value, width, precision);
-  } else if (static_cast<std::size_t>(width) + literal_size <= sizeof text) {
-    if (literal_size > 0) {
-      // The literal text has a block of room after it; a word of it is read.
-      const std::uint64_t mask = (std::uint64_t{1} << (8 * literal_size)) - 1;
-      text |= (load_word(literal) & mask) << (8 * width);
+  if (__builtin_expect(quick_text(value, width, precision, &text), 1)) {
+    if (static_cast<std::size_t>(width) + literal_size <= sizeof text) {
+      if (literal_size > 0) {
+        // The literal text has a block of room after it; a word of it is read.
+        const std::uint64_t mask = (std::uint64_t{1} << (8 * literal_size)) - 1;
+        text |= (load_word(literal) & mask) << (8 * width);
+      }
+      store_word(out, text);
+      return out + width + literal_size;
     }
     store_word(out, text);
-    return out + width + literal_size;
-  } else {
-    store_word(out, text);
     out += width;
+  } else if (width > kMaxQuickWidth && width <= kMaxWideQuickWidth &&
+             quick_text(value, kMaxQuickWidth, precision, &text)) {
+    // Blanks, then the text of the widest quick field.
+    store_word(out, kBlankWord);
+    store_word(out + width - kMaxQuickWidth, text);
+    out += width;
+  } else if (precision > 0 && width < precision + 2 &&
+             quick_text(value, precision + 2, precision, &text)) {
+    // One digit, the point and the decimals, with no blank before them.
+    store_word(out, text);
+    out += precision + 2;
+  } else {
+    out = write_other_field(out, value, width, precision);
   }
   return copy_literal(out, literal, literal_size);
 }

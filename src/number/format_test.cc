@@ -309,7 +309,7 @@ TEST(FormatTest, AFieldAndTheTextAfterItAgreeWithPrintf) {
 // The quick fields end where the rounded value no longer fits its width:
 // just below and above 10^k - 0.5, scaled by each precision, of both signs,
 // and on the halfway points between the integers the scaled values round
-// to, in every width and precision a word holds and one beyond.
+// to, in every width and precision two words hold and one beyond.
 TEST(FormatTest, QuickFieldsAgreeWithGlibcAtTheirEdges) {
   std::vector<double> values = {0, 0x1p-1074, 0x1p-1022, 0.5, 1.5, 2.5};
   for (int digits = 0; digits <= 9; ++digits) {
@@ -335,7 +335,7 @@ TEST(FormatTest, QuickFieldsAgreeWithGlibcAtTheirEdges) {
   }
   for (const double magnitude : values) {
     for (const double value : {magnitude, -magnitude}) {
-      for (int width = 1; width <= 9; ++width) {
+      for (int width = 0; width <= 17; ++width) {
         for (int precision = 0; precision <= 4; ++precision) {
           std::string out;
           append_fixed_for_testing(out, value, width, precision);
