@@ -137,7 +137,7 @@ bool balance_is_moderate(const Fields& state) {
 
 // The years for which one test of the steady amounts holds, the year of
 // the test among them (see prices_stay_moderate).
-constexpr int kSteadyYears = 5;
+constexpr int kSteadyYears = 6;
 // A year multiplies each steady amount by less than 2^5 in magnitude, and
 // by at least 2^-5.
 constexpr int kSteadyGrowthExponent = 5;
@@ -323,7 +323,7 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
   // The year counter, counted in a register and left in the plan at the end.
   const double first_age = state.age;
   const double first_year = state.year;
-  std::int16_t j = 1;
+  int j = 1;
   for (; first_age + j < kEndAge; ++j) {
     const double age = first_age + j;
     const double year = first_year + j;
@@ -353,7 +353,7 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
       break;  // the counter cannot count further
     }
   }
-  state.j = j;
+  state.j = static_cast<std::int16_t>(j);
   quick.store(state);
 }
 

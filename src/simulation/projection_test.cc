@@ -610,14 +610,14 @@ INSTANTIATE_TEST_SUITE_P(Bounds, QuickYearBoundTest, testing::ValuesIn(kBoundCas
 // each amount at them and one step beyond.
 const BoundCase kSteadyBoundCases[] = {
     {"ZeroSavings", &PlanState::annualsav, 0, true},
-    {"SmallestLunch", &PlanState::lunch, -0x1p-7, true},
-    {"LunchBelowTheSmallest", &PlanState::lunch, 0x1.fffffep-8, false},
-    {"LargestHouse", &PlanState::house, 0x1p39, true},
-    {"HouseAboveTheLargest", &PlanState::house, -0x1.000002p39, false},
-    {"SmallestCar", &PlanState::car, 0x1p-7, true},
-    {"LargestRent", &PlanState::rent, 0x1p39, true},
-    {"RentAboveTheLargest", &PlanState::rent, 0x1.000002p39, false},
-    {"SavingsBelowTheSmallest", &PlanState::annualsav, 0x1.fffffep-8, false},
+    {"SmallestLunch", &PlanState::lunch, -0x1p-2, true},
+    {"LunchBelowTheSmallest", &PlanState::lunch, 0x1.fffffep-3, false},
+    {"LargestHouse", &PlanState::house, 0x1p34, true},
+    {"HouseAboveTheLargest", &PlanState::house, -0x1.000002p34, false},
+    {"SmallestCar", &PlanState::car, 0x1p-2, true},
+    {"LargestRent", &PlanState::rent, 0x1p34, true},
+    {"RentAboveTheLargest", &PlanState::rent, 0x1.000002p34, false},
+    {"SavingsBelowTheSmallest", &PlanState::annualsav, 0x1.fffffep-3, false},
     {"NaNCar", &PlanState::car, std::numeric_limits<double>::quiet_NaN(), false},
     // The balance is tested every year on its own.
     {"TinyBalance", &PlanState::amt, 0x1p-100, true},
@@ -654,10 +654,10 @@ void PrintTo(const SteadyCase& c, std::ostream* out) {
 }
 
 const SteadyCase kSteadyCases[] = {
-    {"LunchShrinking", &PlanState::lunch, 0x1p-7, 0x1p-4},
-    {"SavingsShrinkingAndTurning", &PlanState::annualsav, 0x1.8p-7, -0x1p-4},
-    {"HouseGrowing", &PlanState::house, 0x1p39, 0x1p4},
-    {"RentGrowingAndTurning", &PlanState::rent, 0x1.fffffep38, -0x1p4},
+    {"LunchShrinking", &PlanState::lunch, 0x1p-2, 0x1p-4},
+    {"SavingsShrinkingAndTurning", &PlanState::annualsav, 0x1.8p-2, -0x1p-4},
+    {"HouseGrowing", &PlanState::house, 0x1p34, 0x1p4},
+    {"RentGrowingAndTurning", &PlanState::rent, 0x1.fffffep33, -0x1p4},
     {"CarSteady", &PlanState::car, 12, 1},
 };
 
