@@ -173,7 +173,7 @@ Answer Console::read(double* value, AnswerText* text) {
 }
 
 template <bool kNoting>
-[[gnu::noinline]] Answer Console::read_answer(double* value, AnswerText* text) {
+Answer Console::read_answer(double* value, AnswerText* text) {
   if (failed_) {
     output_failed();
   }

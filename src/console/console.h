@@ -135,7 +135,7 @@ class Console {
   // Console::read character by character, for what is not a plain answer
   // at hand; kNoting, with its `text`.
   template <bool kNoting>
-  Answer read_answer(double* value, AnswerText* text);
+  [[gnu::noinline]] Answer read_answer(double* value, AnswerText* text);
 
   // Hands the held text to the output stream without flushing it.
   void drain();
