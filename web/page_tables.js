@@ -88,6 +88,59 @@ function rowsOf(table, most) {
   return rows;
 }
 
+// A table of the program's, from its summary to its verdict. Its rows as
+// row objects (rowOf), the first, the last, the stop and the broke one, are
+// decoded from what it keeps when a view first asks for them: an answers
+// file makes tables faster than the views show them.
+class Table {
+  constructor(number, cycle, questions, summary) {
+    this.number = number;
+    this.answers = cycle.answers.slice();
+    this.questions = questions.slice();
+    this.notices = cycle.notices.slice(0, NOTICES_KEPT);
+    this.summary = summary;
+    this.rows = 0;
+    // The rows the program told, in a copy of their own: { values, texts },
+    // as page_core.js readRecord gives them; null once the CSV keeps them
+    // no more.
+    this.kept = null;
+    this.points = null; // { age, savings, real }, for the chart; null when the ages do not go up
+    this.stopRow = -1; // the first row whose yearly savings are 0 after one that was not
+    this.verdict = null;
+    this.csv = { size: 0 };
+    this.decoded = null; // { first, last, stop, broke }, once asked for
+  }
+
+  get first() {
+    return this.decode().first;
+  }
+  get last() {
+    return this.decode().last;
+  }
+  get stop() {
+    return this.decode().stop;
+  }
+  // The row of the age at which the program says the money ran out.
+  get broke() {
+    return this.decode().broke;
+  }
+
+  decode() {
+    if (this.decoded) return this.decoded;
+    const kept = this.kept;
+    const verdict = this.verdict;
+    const row = (i) => (kept && i >= 0 && i < this.rows ? rowOf(kept, i) : null);
+    let broke = null;
+    if (verdict && verdict.ranOut) {
+      broke = verdict.brokeRow < this.rows ? row(verdict.brokeRow) : ageOnly(verdict.brokeAt);
+    }
+    const decoded = { first: row(0), last: row(this.rows - 1), stop: row(this.stopRow), broke };
+    // Before its verdict, the broke row is still to come.
+    if (verdict) this.decoded = decoded;
+    return decoded;
+  }
+}
+
 // The tables of a run of the program, as the program reports them. The
 // session (page_session.js) holds them and is the one to change them, as the
 // program tells it; the views read them.
@@ -108,26 +161,7 @@ export class Tables {
   // and notices of its cycle (`cycle`), the questions asked so far, and the
   // summary.
   begin(summary, cycle, questions) {
-    const table = {
-      number: this.count + 1,
-      answers: cycle.answers.slice(),
-      questions: questions.slice(),
-      notices: cycle.notices.slice(0, NOTICES_KEPT),
-      summary,
-      rows: 0,
-      // The rows the program told, in a copy of their own: { values, texts },
-      // as page_core.js readRecord gives them; null once the CSV keeps them
-      // no more.
-      kept: null,
-      told: null, // the program's entry of them, until the verdict
-      first: null, // these rows as row objects (rowOf)
-      last: null,
-      points: null, // { age, savings, real }, for the chart; null when the ages do not go up
-      broke: null, // the row of the age at which the program says the money ran out
-      stop: null, // the first row whose yearly savings are 0 after one that was not
-      verdict: null,
-      csv: { size: 0 },
-    };
+    const table = new Table(this.count + 1, cycle, questions, summary);
     this.count = table.number;
     this.current = table;
     return table;
@@ -143,13 +177,8 @@ export class Tables {
     const rows = entry.rows;
     const kept = entry.own(this.store);
     table.rows = rows;
-    table.told = entry;
     table.kept = kept;
-    if (rows > 0) {
-      table.first = rowOf(kept, 0);
-      table.last = rowOf(kept, rows - 1);
-    }
-    table.stop = entry.stop < rows ? rowOf(kept, entry.stop) : null;
+    table.stopRow = entry.stop;
     table.points = entry.rising ? pointsOf(kept.values) : null;
     // As lines of the CSV: its cells, a comma after each, the table's number
     // and its answers.
@@ -164,11 +193,6 @@ export class Tables {
     const table = this.current;
     if (!table) return null;
     table.verdict = verdict;
-    const told = table.told;
-    table.told = null;
-    if (!verdict.ranOut) table.broke = null;
-    else if (told && verdict.brokeRow < told.rows) table.broke = rowOf(told, verdict.brokeRow);
-    else table.broke = ageOnly(verdict.brokeAt);
     const answers = new Float64Array(table.answers.length - 1);
     for (let i = 1; i < table.answers.length; i++) {
       answers[i - 1] = table.answers[i] ? table.answers[i].value : NaN;
@@ -182,12 +206,17 @@ export class Tables {
       const gone = this.recent.shift();
       gone.points = gone.answers = gone.questions = null;
     }
-    // What the chart's summary says of it, for the latest SUMMARIES_KEPT.
+    // What the chart's summary says of it, for the latest SUMMARIES_KEPT:
+    // its last and broke rows, once the summary is written.
     this.summaries.push({
       number: table.number,
       year: startYear(table),
-      last: table.last,
-      broke: table.broke,
+      get last() {
+        return table.last;
+      },
+      get broke() {
+        return table.broke;
+      },
     });
     if (this.summaries.length > SUMMARIES_KEPT) this.summaries.shift();
     this.csv.push(table);
@@ -203,6 +232,8 @@ export class Tables {
         const { age, savings, real } = gone.points;
         gone.points = { age: age.slice(), savings: savings.slice(), real: real.slice() };
       }
+      // What the views may still ask of it, decoded before its rows go.
+      if (gone.number > this.done - SUMMARIES_KEPT) gone.decode();
       if (gone.kept) this.store.release(gone.kept.copy);
       gone.kept = null;
     }
