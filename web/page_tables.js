@@ -141,6 +141,22 @@ class Table {
   }
 }
 
+// What the chart's summary says of a table: its number and year, and its
+// last and broke rows, decoded once the summary is written.
+class Summary {
+  constructor(table) {
+    this.number = table.number;
+    this.year = startYear(table);
+    this.table = table;
+  }
+  get last() {
+    return this.table.last;
+  }
+  get broke() {
+    return this.table.broke;
+  }
+}
+
 // The tables of a run of the program, as the program reports them. The
 // session (page_session.js) holds them and is the one to change them, as the
 // program tells it; the views read them.
@@ -193,9 +209,11 @@ export class Tables {
     const table = this.current;
     if (!table) return null;
     table.verdict = verdict;
-    const answers = new Float64Array(table.answers.length - 1);
+    // A plain array: a typed one this small would cost an allocation of
+    // its own outside the heap.
+    const answers = [];
     for (let i = 1; i < table.answers.length; i++) {
-      answers[i - 1] = table.answers[i] ? table.answers[i].value : NaN;
+      answers.push(table.answers[i] ? table.answers[i].value : NaN);
     }
     table.csv.answers = answers;
     this.current = null;
@@ -206,18 +224,8 @@ export class Tables {
       const gone = this.recent.shift();
       gone.points = gone.answers = gone.questions = null;
     }
-    // What the chart's summary says of it, for the latest SUMMARIES_KEPT:
-    // its last and broke rows, once the summary is written.
-    this.summaries.push({
-      number: table.number,
-      year: startYear(table),
-      get last() {
-        return table.last;
-      },
-      get broke() {
-        return table.broke;
-      },
-    });
+    // What the chart's summary says of it, for the latest SUMMARIES_KEPT.
+    this.summaries.push(new Summary(table));
     if (this.summaries.length > SUMMARIES_KEPT) this.summaries.shift();
     this.csv.push(table);
     // The CSV keeps the latest tables that fit, the latest one always.
