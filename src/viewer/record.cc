@@ -31,18 +31,6 @@ void append_words(std::string& record, const void* words, std::size_t count, std
 #endif
 }
 
-// Writes the word of `size` bytes at `word` at `at`, little-endian.
-void write_word(char* at, const void* word, std::size_t size) {
-  const auto* bytes = static_cast<const char*>(word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  std::memcpy(at, bytes, size);
-#else
-  for (std::size_t i = size; i-- > 0;) {
-    *at++ = bytes[i];
-  }
-#endif
-}
-
 }  // namespace
 
 void RecordViewer::begin(EntryKind kind) {
@@ -180,15 +168,14 @@ void RecordViewer::write_rows() {
   flag(rising_);
   align(8);
   // Series after series: the rows' values, kept row after row, turned.
-  const std::size_t at = record_.size();
-  record_.resize(at + values_.size() * sizeof(double));
-  char* out = &record_[at];
+  series_.resize(values_.size());
+  double* out = series_.data();
   for (std::size_t series = 0; series < kSeries; ++series) {
     for (std::size_t value = series; value < values_.size(); value += kSeries) {
-      write_word(out, &values_[value], sizeof(double));
-      out += sizeof(double);
+      *out++ = values_[value];
     }
   }
+  append_words(record_, series_.data(), series_.size(), sizeof(double));
   align(4);
   count(texts_.size());
   count(0);

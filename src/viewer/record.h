@@ -171,6 +171,7 @@ class RecordViewer : public Viewer {
   // (kSeriesCount a row: the columns', the inflation factor, the real
   // savings), their texts, and where each text ends.
   std::vector<double> values_;
+  std::vector<double> series_;  // values_ turned, series after series, as written
   std::string texts_;
   std::vector<std::uint32_t> ends_;
   double index_ = 1;                 // how much prices have grown
