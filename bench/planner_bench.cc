@@ -10,6 +10,7 @@
 #include "platform/stream.h"
 #include "simulation/projection.h"
 #include "testing/test_util.h"
+#include "viewer/record.h"
 
 namespace planner {
 namespace {
@@ -36,6 +37,27 @@ void BM_Cycle(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_Cycle);
+
+// The same cycle told to the page's viewer, whose record is taken after
+// each cycle, as the page takes it before each read.
+void BM_CycleRecorded(benchmark::State& bench) {
+  const std::string answers = kSuggestedAnswers;
+  Discard out;
+  const StringOutput unseen;
+  FakeHost host(unseen);
+  RecordViewer viewer;
+  PlanState state;
+  state.cadjust = kFullDamping;
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    StringInput in(answers);
+    Console console(in, out);
+    cycle(state, console, host, viewer);
+    bytes += viewer.take().size();
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_CycleRecorded);
 
 // The projection alone: header and 41 rows.
 void BM_Simulate(benchmark::State& bench) {
