@@ -457,7 +457,8 @@ const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
 // An entry is an object of its fields by name, with `kind`, its entry's
 // name: counts and numbers as numbers, flags as booleans, an answer's
 // outcome by its name, series as a Series, cells as
-// { offsets, bytes } (cellsText). Texts are decoded only when asked for:
+// { offsets, bytes, textSize } (cellsText; textSize, the bytes of the
+// cells' texts alone). Texts are decoded only when asked for:
 // entry.withTexts() gives them all, by name, and adds them to the entry;
 // entry.textLength(name) says how many bytes one holds; entry.own(store)
 // gives the entry's series and cells again, in a copy in `store` (a
@@ -651,11 +652,13 @@ function readRecord(record, layout) {
         case 5: {
           at = Math.ceil(at / 4) * 4;
           const size = view.getUint32(at, true);
-          const count = entry.rows * layout.cellsPerRow + 1;
-          const from = at + 4;
+          const textSize = view.getUint32(at + 4, true);
+          const count = 2 * entry.rows * layout.cellsPerRow;
+          const from = at + 8;
           const cells = (buffer, base) => ({
             offsets: new Uint32Array(buffer.buffer, buffer.byteOffset + from - base, count),
             bytes: buffer.subarray(from - base + 4 * count, from - base + 4 * count + size),
+            textSize,
           });
           entry.region = entry.region || [at, 0, []];
           entry.region[2].push([name, cells]);
@@ -673,17 +676,23 @@ function readRecord(record, layout) {
   return entries;
 }
 
-// The texts of the cells `from` to `to` of `cells` (a row's cells in the
-// order of the program's columns, row after row), as one.
+// The bytes of `cells` (a row's cells in the order of the program's
+// columns, row after row) from the start of cell `from` to the end of the
+// one before `to`, as printed, as one text: where each cell's text starts
+// and ends in it, from its start, is cellStart and cellEnd.
 const ASCII = new TextDecoder("latin1");
 const cellsText = (cells, from, to) =>
-  ASCII.decode(cells.bytes.subarray(cells.offsets[from], cells.offsets[to]));
+  ASCII.decode(cells.bytes.subarray(cells.offsets[2 * from], cells.offsets[2 * to - 1]));
+const cellStart = (cells, i) => cells.offsets[2 * i];
+const cellEnd = (cells, i) => cells.offsets[2 * i + 1];
 
 export {
   LINE_MAX,
   readRecord,
   Store,
   cellsText,
+  cellStart,
+  cellEnd,
   InputFilter,
   printable,
   singleText,

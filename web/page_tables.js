@@ -50,13 +50,14 @@ class Row {
 // Row `i` of `rows` ({ values, texts }, the program's entry of a table's
 // rows or what the table keeps of it), its texts decoded at once, as one.
 function rowOf(rows, i) {
-  const offsets = rows.texts.offsets;
-  const start = offsets[i * CELLS];
-  const line = core.cellsText(rows.texts, i * CELLS, (i + 1) * CELLS);
+  const cells = rows.texts;
+  const start = core.cellStart(cells, i * CELLS);
+  const line = core.cellsText(cells, i * CELLS, (i + 1) * CELLS);
   const texts = new Array(CELLS);
   const values = new Array(CELLS);
   for (let n = 0; n < CELLS; n++) {
-    texts[n] = line.slice(offsets[i * CELLS + n] - start, offsets[i * CELLS + n + 1] - start);
+    const cell = i * CELLS + n;
+    texts[n] = line.slice(core.cellStart(cells, cell) - start, core.cellEnd(cells, cell) - start);
     values[n] = rows.values.value(COLUMNS[n].id, i);
   }
   return new Row(texts, values, rows.values.value("real", i));
@@ -198,7 +199,7 @@ export class Tables {
     table.points = entry.rising ? pointsOf(kept.values) : null;
     // As lines of the CSV: its cells, a comma after each, the table's number
     // and its answers.
-    table.csv.size = kept.texts.bytes.length + (CELLS + 9) * rows;
+    table.csv.size = kept.texts.textSize + (CELLS + 9) * rows;
     this.csvSize += table.csv.size;
   }
 

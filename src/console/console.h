@@ -89,6 +89,20 @@ class Console {
     held_ = static_cast<std::size_t>(format.write(at, values) - hold_.get());
   }
 
+  // Prints `format` with the kConversions values at `values`, and returns
+  // the text printed, with starts[i] and ends[i] where the text of
+  // conversion i starts and ends in it (see Format::write_marking). The
+  // text stays there until the next print.
+  template <std::size_t kConversions>
+  [[gnu::always_inline]] std::string_view print_marking(const Format<kConversions>& format,
+                                                        const double (&values)[kConversions],
+                                                        const char** starts, const char** ends) {
+    char* const at = room_for(format.room());
+    const char* const end = format.write_marking(at, values, starts, ends);
+    held_ = static_cast<std::size_t>(end - hold_.get());
+    return std::string_view(at, static_cast<std::size_t>(end - at));
+  }
+
   // Prints `text` as it stands, a '%' as any other character. Inline, so
   // that a constant text is copied by code made for its size.
   [[gnu::always_inline]] void print(std::string_view text) {

@@ -315,6 +315,16 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
   return copy_literal(out, literal, literal_size);
 }
 
+// The first byte at `field` that is no blank: where the text of a field
+// written by write_field starts, which holds a digit. It reads whole words,
+// within the block of room the field has after it.
+[[gnu::always_inline]] inline const char* past_blanks(const char* field) {
+  while (load_word(field) == kBlankWord) {
+    field += sizeof(std::uint64_t);
+  }
+  return field + __builtin_ctzll(load_word(field) ^ kBlankWord) / 8;
+}
+
 // Writes `value` as "%.Pf" prints it with `precision` (0..kMaxPrecision),
 // in no wider a field, at `out`, which has kMaxFieldRoom bytes; returns the
 // end of the text.
@@ -401,7 +411,15 @@ class Format {
   // constant format's widths, precisions and literal text are constants in
   // the code that prints it, and each field is as short as it can be.
   [[gnu::always_inline]] char* write(char* out, const double* values) const noexcept {
-    return write_pieces(out, values, std::make_index_sequence<kConversions>());
+    return write_pieces(out, values, nullptr, nullptr, std::make_index_sequence<kConversions>());
+  }
+
+  // As write, and sets starts[i] and ends[i] to where the text of conversion
+  // i starts, after the blanks that fill its field, and where it ends,
+  // before the literal text after it.
+  [[gnu::always_inline]] char* write_marking(char* out, const double* values, const char** starts,
+                                             const char** ends) const noexcept {
+    return write_pieces(out, values, starts, ends, std::make_index_sequence<kConversions>());
   }
 
   // The literal text the format prints before conversion `i`.
@@ -427,13 +445,25 @@ class Format {
   static constexpr std::int16_t kDefaultPrecision = 6;
 
   template <std::size_t... kIndex>
-  [[gnu::always_inline]] char* write_pieces(char* out, const double* values,
+  [[gnu::always_inline]] char* write_pieces(char* out, const double* values, const char** starts,
+                                            const char** ends,
                                             std::index_sequence<kIndex...>) const noexcept {
     out = detail::copy_literal(out, literals_ + pieces_[0].literal_begin, pieces_[0].literal_size);
-    ((out = detail::write_field(
-          out, values[kIndex], pieces_[kIndex].width, pieces_[kIndex].precision,
-          literals_ + pieces_[kIndex + 1].literal_begin, pieces_[kIndex + 1].literal_size)),
-     ...);
+    ((out = write_piece(out, values[kIndex], kIndex, starts, ends)), ...);
+    return out;
+  }
+
+  // Writes conversion `i` of `value` and the literal text after it.
+  [[gnu::always_inline]] char* write_piece(char* out, double value, std::size_t i,
+                                           const char** starts, const char** ends) const noexcept {
+    char* const field = out;
+    out =
+        detail::write_field(out, value, pieces_[i].width, pieces_[i].precision,
+                            literals_ + pieces_[i + 1].literal_begin, pieces_[i + 1].literal_size);
+    if (starts != nullptr) {
+      starts[i] = detail::past_blanks(field);
+      ends[i] = out - pieces_[i + 1].literal_size;
+    }
     return out;
   }
 

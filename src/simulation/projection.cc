@@ -274,36 +274,44 @@ constexpr Format<kColumnCount> kRow(
     "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
     "%7.0f %3.0f\n");           // expenses, salary
 
-// Prints `row`. Inline, so that a row of the projection is printed from the
-// doubles its year was worked out in.
-[[gnu::always_inline]] inline void write_row(const Row& row, Console& console) {
-  console.print(kRow, row.year, row.age, row.amt, row.increase, row.earnint, row.annualsav,
-                row.lunch, row.house, row.car, row.rent, row.yearexp, row.gsinc);
-}
-
 constexpr const char* kHeader[] = {
     "     your  total  incre     ann  annual       *K  new mnth  exp  sal \n",
     "year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n",
 };
 
-// Tells `viewer` `row` as write_row prints it, each value's text apart, and
-// the year's inflation factor.
-[[gnu::noinline]] void report_row(const Row& row, double inflation, Viewer& viewer) {
+// Prints `row` as write_row does, and tells `viewer`, if any, of it: its
+// values, the row as printed with where each value's text is in it, and the
+// year's inflation factor.
+[[gnu::noinline]] void print_and_report_row(const Row& row, double inflation, Console& console,
+                                            Viewer* viewer) {
   static_assert(sizeof(Row) == kColumnCount * sizeof(double), "a row is its values");
-  char fields[kRow.room()];
+  static_assert(kRow.room() <= UINT16_MAX, "a row's texts are within reach of its starts");
   RowReport report;
   std::memcpy(report.values, &row, sizeof report.values);
-  char* at = fields;
-  for (std::size_t i = 0; i < std::size(report.texts); ++i) {
-    const char* text = at;
-    at = kRow.write_padded_field(at, i, report.values[i]);
-    while (*text == ' ') {
-      ++text;  // the blanks that fill the field: a field holds a digit
-    }
-    report.texts[i] = std::string_view(text, static_cast<std::size_t>(at - text));
+  const char* starts[kColumnCount];
+  const char* ends[kColumnCount];
+  report.line = console.print_marking(kRow, report.values, starts, ends);
+  if (viewer == nullptr) {
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(starts); ++i) {
+    report.starts[i] = static_cast<std::uint16_t>(starts[i] - report.line.data());
+    report.ends[i] = static_cast<std::uint16_t>(ends[i] - report.line.data());
   }
   report.inflation = inflation;
-  viewer.row_printed(report);
+  viewer->row_printed(report);
+}
+
+// Prints `row`. Inline, so that a row of the projection is printed from the
+// doubles its year was worked out in; in wasm out of line, by the writer
+// that also reports a row, so that the page's wasm has one.
+[[gnu::always_inline]] inline void write_row(const Row& row, Console& console) {
+#if defined(__EMSCRIPTEN__)
+  print_and_report_row(row, 1, console, nullptr);
+#else
+  console.print(kRow, row.year, row.age, row.amt, row.increase, row.earnint, row.annualsav,
+                row.lunch, row.house, row.car, row.rent, row.yearexp, row.gsinc);
+#endif
 }
 
 // The projection, its years worked out the quick way where that is exact
@@ -345,9 +353,10 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
       project_exactly(state, quick, age);
       quick.load(state);
     }
-    write_row(row_of(quick, year, age), console);
-    if (reporting) {
-      report_row(row_of(quick, year, age), quick.interest3, viewer);
+    if (__builtin_expect(reporting, 0)) {
+      print_and_report_row(row_of(quick, year, age), quick.interest3, console, &viewer);
+    } else {
+      write_row(row_of(quick, year, age), console);
     }
     if (j == kMaxYearCounter) {
       break;  // the counter cannot count further

@@ -332,14 +332,15 @@ TEST_P(RowReportTest, EachRowIsItsFieldsAsPrintedEachOnItsOwn) {
   for (std::size_t row = 0; row < rows.size(); ++row) {
     std::string printed;
     for (int i = 0; i < kColumnCount; ++i) {
-      const std::string_view text = rows[row].texts[i];
+      const std::string_view text = rows[row].text(i);
       EXPECT_TRUE(!text.empty() && text[0] != ' ') << text;
       printed += std::string(std::max(0, kWidths[i] - static_cast<int>(text.size())), ' ');
       printed += text;
       printed += kAfter[i];
     }
     EXPECT_EQ(printed, lines[row + 2]);
-    ran_together = ran_together || rows[row].texts[kExpenses].size() > 7;
+    EXPECT_EQ(rows[row].line, lines[row + 2]) << "the row as printed";
+    ran_together = ran_together || rows[row].text(kExpenses).size() > 7;
   }
   EXPECT_EQ(ran_together, GetParam().runs_together);
 
@@ -711,7 +712,7 @@ TEST(QuickYearTest, TablesAreTheExactTables) {
     ASSERT_EQ(told.size(), exactly.size()) << "plan " << i;
     for (std::size_t row = 0; row < told.size(); ++row) {
       for (int column = 0; column < kColumnCount; ++column) {
-        ASSERT_EQ(told[row].texts[column], exactly[row].texts[column]) << "plan " << i;
+        ASSERT_EQ(told[row].text(column), exactly[row].text(column)) << "plan " << i;
       }
       // Bit for bit: a rough plan's inflation may be NaN.
       ASSERT_EQ(bits_of(told[row].inflation), bits_of(exactly[row].inflation)) << "plan " << i;

@@ -118,9 +118,7 @@ void FakeViewer::summary_printed(const SummaryReport& report) {
 
 void FakeViewer::row_printed(const RowReport& report) {
   RowReport kept = report;
-  for (std::string_view& text : kept.texts) {
-    text = keep(text);
-  }
+  kept.line = keep(report.line);
   rows.push_back(kept);
 }
 

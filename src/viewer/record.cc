@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 constexpr std::size_t kSeries = static_cast<std::size_t>(kSeriesCount);
+constexpr std::size_t kCells = static_cast<std::size_t>(kColumnCount);
 constexpr std::size_t kAgeColumn = 1;
 constexpr std::size_t kSavingsColumn = 2;
 constexpr std::size_t kYearlySavingsColumn = 5;
@@ -18,16 +19,18 @@ static_assert(kColumns[kAgeColumn].id == "age" && kColumns[kSavingsColumn].id ==
 
 // Appends the `count` words of `size` bytes at `words` to `record`,
 // little-endian: as they are where the machine is, byte by byte elsewhere.
-void append_words(std::string& record, const void* words, std::size_t count, std::size_t size) {
+void append_words(Pile<char>& record, const void* words, std::size_t count, std::size_t size) {
   const auto* bytes = static_cast<const char*>(words);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   record.append(bytes, count * size);
 #else
+  char* out = record.room(count * size);
   for (std::size_t word = 0; word < count; ++word, bytes += size) {
     for (std::size_t i = size; i-- > 0;) {
-      record.push_back(bytes[i]);
+      *out++ = bytes[i];
     }
   }
+  record.added(count * size);
 #endif
 }
 
@@ -62,11 +65,15 @@ void RecordViewer::flag(bool value) {
 
 void RecordViewer::text(std::string_view value) {
   count(value.size());
-  record_.append(value);
+  record_.append(value.data(), value.size());
 }
 
 void RecordViewer::align(std::size_t multiple) {
-  record_.resize((record_.size() + multiple - 1) / multiple * multiple, ' ');
+  const std::size_t blanks = (multiple - record_.size() % multiple) % multiple;
+  if (blanks > 0) {
+    std::memset(record_.room(blanks), ' ', blanks);
+    record_.added(blanks);
+  }
 }
 
 void RecordViewer::model_file_probed(const ModelFileReport& report) {
@@ -119,6 +126,7 @@ void RecordViewer::start_table() {
   values_.clear();
   texts_.clear();
   ends_.clear();
+  text_size_ = 0;
   index_ = 1;
   stop_ = kNone;
   rising_ = true;
@@ -128,8 +136,9 @@ void RecordViewer::start_table() {
 // Each row is kept whole: its values, one after another, and its texts in
 // one piece, each table's rows taking no more room once the first has.
 void RecordViewer::row_printed(const RowReport& report) {
+  double* const row = values_.room(kSeries);
   if (rows_ > 0) {
-    const double* const last = &values_[values_.size() - kSeries];
+    const double* const last = row - kSeries;
     rising_ = rising_ && report.values[kAgeColumn] > last[kAgeColumn];
     if (stop_ == kNone && last[kYearlySavingsColumn] != 0 &&
         report.values[kYearlySavingsColumn] == 0) {
@@ -137,27 +146,20 @@ void RecordViewer::row_printed(const RowReport& report) {
     }
   }
   index_ *= report.inflation;
-  const std::size_t at = values_.size();
-  values_.resize(at + kSeries);
-  double* const row = &values_[at];
-  std::copy(std::begin(report.values), std::end(report.values), row);
+  std::memcpy(row, report.values, sizeof report.values);
   row[kColumnCount] = report.inflation;
   row[kColumnCount + 1] = report.values[kSavingsColumn] / index_;
+  values_.added(kSeries);
 
-  std::size_t size = texts_.size();
-  for (const std::string_view text : report.texts) {
-    size += text.size();
+  const auto first = static_cast<std::uint32_t>(texts_.size());
+  texts_.append(report.line.data(), report.line.size());
+  std::uint32_t* const cells = ends_.room(2 * kCells);
+  for (std::size_t i = 0; i < kCells; ++i) {
+    cells[2 * i] = first + report.starts[i];
+    cells[2 * i + 1] = first + report.ends[i];
+    text_size_ += report.ends[i] - report.starts[i];
   }
-  std::size_t end = texts_.size();
-  texts_.resize(size);
-  const std::size_t first_end = ends_.size();
-  ends_.resize(first_end + std::size(report.texts));
-  std::uint32_t* ends = &ends_[first_end];
-  for (const std::string_view text : report.texts) {
-    std::memcpy(&texts_[end], text.data(), text.size());
-    end += text.size();
-    *ends++ = static_cast<std::uint32_t>(end);
-  }
+  ends_.added(2 * kCells);
   ++rows_;
 }
 
@@ -168,26 +170,37 @@ void RecordViewer::write_rows() {
   flag(rising_);
   align(8);
   // Series after series: the rows' values, kept row after row, turned.
-  series_.resize(values_.size());
-  double* out = series_.data();
+  const std::size_t values = values_.size();
+  const double* const rows = values_.data();
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  char* const room = record_.room(values * sizeof(double));
+  std::size_t at = 0;
   for (std::size_t series = 0; series < kSeries; ++series) {
-    for (std::size_t value = series; value < values_.size(); value += kSeries) {
-      *out++ = values_[value];
+    for (std::size_t value = series; value < values; value += kSeries) {
+      std::memcpy(room + at, &rows[value], sizeof(double));
+      at += sizeof(double);
     }
   }
-  append_words(record_, series_.data(), series_.size(), sizeof(double));
+  record_.added(at);
+#else
+  for (std::size_t series = 0; series < kSeries; ++series) {
+    for (std::size_t value = series; value < values; value += kSeries) {
+      number(rows[value]);
+    }
+  }
+#endif
   align(4);
   count(texts_.size());
-  count(0);
+  count(text_size_);
   append_words(record_, ends_.data(), ends_.size(), sizeof(std::uint32_t));
-  record_.append(texts_);
+  record_.append(texts_.data(), texts_.size());
 }
 
 void RecordViewer::verdict_printed(const VerdictReport& report) {
   write_rows();
   std::uint32_t broke_row = rows_;
   for (std::uint32_t row = 0; row < rows_; ++row) {
-    if (values_[row * kSeries + kAgeColumn] == report.broke_at) {
+    if (values_.data()[row * kSeries + kAgeColumn] == report.broke_at) {
       broke_row = row;
       break;
     }

@@ -16,9 +16,12 @@
 //            start, then for each of kSeries, the table's rows' values, one
 //            double a row (the row count is the entry's first field)
 //   cells    a table's texts: blanks to a multiple of 4 from the record's
-//            start, then the count of bytes (4), an offset (4) for each cell
-//            and one past the last, from the first byte, then the bytes: the
-//            rows' texts, a row's kColumns in their order, row after row
+//            start, then the count of bytes (4), the count of the bytes of
+//            the cells' texts (4), and for each cell where its text starts
+//            and where it ends (4 each), from the first byte, a row's
+//            kColumns in their order, row after row; then the bytes: the
+//            rows as printed, one after another, blanks and line ends
+//            included
 //
 // A table's rows are kept in the viewer's memory as they are printed and go
 // into the record as one entry, right before its verdict and in the same
@@ -28,10 +31,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
-#include <string>
+#include <memory>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "viewer/viewer.h"
 
@@ -121,6 +125,56 @@ inline constexpr int kSeriesCount = kColumnCount + 2;
 inline constexpr std::string_view kInflationSeries = "inflation";
 inline constexpr std::string_view kRealSeries = "real";
 
+// A growing run of T, made room for and then written through a pointer,
+// and not filled as it grows: the record and a table's rows are written a
+// few bytes or a row at a time, many times a cycle.
+template <typename T>
+class Pile {
+ public:
+  std::size_t size() const { return size_; }
+  const T* data() const { return data_.get(); }
+  void clear() { size_ = 0; }
+
+  // Room for `count` more at the end, which added(count) then takes.
+  T* room(std::size_t count) {
+    if (__builtin_expect(capacity_ - size_ < count, 0)) {
+      grow(count);
+    }
+    return data_.get() + size_;
+  }
+  void added(std::size_t count) { size_ += count; }
+
+  void push_back(T item) {
+    *room(1) = item;
+    ++size_;
+  }
+
+  void append(const T* items, std::size_t count) {
+    if (count > 0) {
+      std::memcpy(room(count), items, count * sizeof(T));
+      size_ += count;
+    }
+  }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t count) {
+    std::size_t capacity = capacity_ < 64 ? 64 : 2 * capacity_;
+    if (capacity - size_ < count) {
+      capacity = size_ + count;
+    }
+    std::unique_ptr<T[]> data(new T[capacity]);
+    if (size_ > 0) {
+      std::memcpy(data.get(), data_.get(), size_ * sizeof(T));
+    }
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 class RecordViewer : public Viewer {
  public:
   RecordViewer() { wanted_ = true; }
@@ -132,7 +186,8 @@ class RecordViewer : public Viewer {
       record_.clear();
     }
     taken_ = true;
-    return std::string_view(record_.data(), record_.size());
+    return record_.size() == 0 ? std::string_view()
+                               : std::string_view(record_.data(), record_.size());
   }
 
   void question_asked(const QuestionReport& report) override;
@@ -164,16 +219,17 @@ class RecordViewer : public Viewer {
   void write_rows();
   void start_table();
 
-  std::string record_;
+  Pile<char> record_;
   bool taken_ = false;
   const AnswerTrial* trial_ = nullptr;
   // The rows of the table being printed, a row after another: their values
   // (kSeriesCount a row: the columns', the inflation factor, the real
-  // savings), their texts, and where each text ends.
-  std::vector<double> values_;
-  std::vector<double> series_;  // values_ turned, series after series, as written
-  std::string texts_;
-  std::vector<std::uint32_t> ends_;
+  // savings), the rows as printed, and where each cell's text starts and
+  // ends in them, with the count of those texts' bytes.
+  Pile<double> values_;
+  Pile<char> texts_;
+  Pile<std::uint32_t> ends_;
+  std::uint32_t text_size_ = 0;
   double index_ = 1;                 // how much prices have grown
   std::uint32_t stop_ = UINT32_MAX;  // as "stop", UINT32_MAX until there is one
   bool rising_ = true;               // as "rising"

@@ -116,14 +116,20 @@ class Reader {
         align(4);
         const auto rows = static_cast<std::size_t>(entry.numbers.at("rows"));
         const std::uint32_t size = count();
+        const std::uint32_t text_size = count();
         std::vector<std::uint32_t> offsets;
-        for (std::size_t i = 0; i <= rows * kColumnCount; ++i) {
+        for (std::size_t i = 0; i < 2 * rows * kColumnCount; ++i) {
           offsets.push_back(count());
         }
         const std::string_view bytes = record_.substr(at_, size);
-        for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+        std::size_t texts = 0;
+        for (std::size_t i = 0; i < offsets.size(); i += 2) {
+          EXPECT_LE(offsets[i], offsets[i + 1]);
+          EXPECT_LE(offsets[i + 1], size);
           entry.cells.emplace_back(bytes.substr(offsets[i], offsets[i + 1] - offsets[i]));
+          texts += entry.cells.back().size();
         }
+        EXPECT_EQ(text_size, texts);
         at_ += size;
         break;
       }
@@ -184,7 +190,7 @@ TEST(RecordTest, ACycleIsItsReportsByName) {
     for (int column = 0; column < kColumnCount; ++column) {
       const std::string id(kColumns[column].id);
       EXPECT_EQ(rows.series.at(id)[row], printed[row].values[column]) << id << " " << row;
-      EXPECT_EQ(rows.cells[row * kColumnCount + column], printed[row].texts[column]);
+      EXPECT_EQ(rows.cells[row * kColumnCount + column], printed[row].text(column));
     }
     index *= printed[row].inflation;
     EXPECT_EQ(rows.series.at("inflation")[row], printed[row].inflation);
@@ -248,12 +254,16 @@ RowReport row_of(double age, double savings, double yearly, double inflation,
   row.values[2] = savings;
   row.values[5] = yearly;
   row.inflation = inflation;
+  // As a row is printed: each text after blanks, and a line end.
+  std::string line;
   for (int column = 0; column < kColumnCount; ++column) {
-    texts.push_back(std::to_string(column) + "@" + std::to_string(static_cast<int>(age)));
+    line += "  ";
+    row.starts[column] = static_cast<std::uint16_t>(line.size());
+    line += std::to_string(column) + "@" + std::to_string(static_cast<int>(age));
+    row.ends[column] = static_cast<std::uint16_t>(line.size());
   }
-  for (int column = 0; column < kColumnCount; ++column) {
-    row.texts[column] = texts[texts.size() - kColumnCount + static_cast<std::size_t>(column)];
-  }
+  texts.push_back(line + "\n");
+  row.line = texts.back();
   return row;
 }
 

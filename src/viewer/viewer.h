@@ -119,10 +119,17 @@ struct SummaryReport {
 struct RowReport {
   // The values of kColumns, as the row prints them.
   double values[kColumnCount] = {};
-  // Each as printed, without the blanks before it: a field the program
+  // The row as printed, and where the text of each value starts in it,
+  // after the blanks before it, and where it ends: a field the program
   // prints against the one before it is here on its own.
-  std::string_view texts[kColumnCount];
+  std::string_view line;
+  std::uint16_t starts[kColumnCount] = {};
+  std::uint16_t ends[kColumnCount] = {};
   double inflation = 0;  // the year's inflation factor
+
+  std::string_view text(int column) const {
+    return line.substr(starts[column], ends[column] - starts[column]);
+  }
 };
 
 // The verdict after a table.
