@@ -467,6 +467,19 @@ const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
 const UTF8 = new TextDecoder();
 const TYPES = ["count", "number", "flag", "text", "series", "cells"];
 
+// The bytes `start` to `end` of `bytes` as UTF-8: a short text of ASCII
+// alone, as most are, without the decoder, which costs more to call.
+function decodeText(bytes, start, end) {
+  if (end - start > 12) return UTF8.decode(bytes.subarray(start, end));
+  let text = "";
+  for (let i = start; i < end; i++) {
+    const byte = bytes[i];
+    if (byte >= 0x80) return UTF8.decode(bytes.subarray(start, end));
+    text += String.fromCharCode(byte);
+  }
+  return text;
+}
+
 class Entry {
   constructor(kind, bytes) {
     this.kind = kind;
@@ -487,7 +500,7 @@ class Entry {
     const texts = {};
     const spans = this.spans;
     for (let i = 0; spans && i < spans.length; i += 3) {
-      texts[spans[i]] = UTF8.decode(this.bytes.subarray(spans[i + 1], spans[i + 2]));
+      texts[spans[i]] = decodeText(this.bytes, spans[i + 1], spans[i + 2]);
     }
     Object.assign(this, texts);
     return texts;
@@ -589,11 +602,12 @@ function compile(layout) {
   if (!kinds) {
     kinds = layout.entries.map(({ name, fields }) => ({
       name,
-      fields: fields.map(([field, type]) => {
+      names: fields.map(([field]) => field),
+      types: fields.map(([, type]) => {
         if (!TYPES.includes(type)) {
           throw new Error("the program's record holds a field of no known type: " + type);
         }
-        return [field, TYPES.indexOf(type)];
+        return TYPES.indexOf(type);
       }),
     }));
     compiled.set(layout, kinds);
@@ -612,8 +626,10 @@ function readRecord(record, layout) {
     const kind = kinds[bytes[at++]];
     if (!kind) throw new Error("the program's record holds an entry of no known kind");
     const entry = new Entry(kind.name, bytes);
-    for (const [name, type] of kind.fields) {
-      switch (type) {
+    const { names, types } = kind;
+    for (let field = 0; field < names.length; field++) {
+      const name = names[field];
+      switch (types[field]) {
         case 0:
           entry[name] = view.getUint32(at, true);
           at += 4;

@@ -90,6 +90,12 @@ export function make(run, page) {
       if (taken) report.withTexts();
       session.asked(run, report.number, taken ? report : null, terminal && report.trial);
     },
+    // A question asked as it was the last time: the page has its report.
+    askedAgain(report) {
+      const terminal = run.mode === "terminal";
+      const asked = terminal ? run.questions[report.number] : null;
+      session.asked(run, report.number, asked, terminal && report.trial);
+    },
     // Of an answers file, the texts of an answer only where it had a notice:
     // its value says what it stored.
     answer(report) {

@@ -183,6 +183,7 @@ std::string_view title_of(const Question& question) {
   if (question.kind != Kind::kYear) {
     asked.limit = view(limit, detail::write_fixed(limit, question.limit, 0));
   }
+  asked.suggested = suggestion;
   asked.trial = trial;
   viewer.question_asked(asked);
 }

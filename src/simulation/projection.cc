@@ -294,6 +294,7 @@ constexpr const char* kHeader[] = {
   if (viewer == nullptr) {
     return;
   }
+#pragma GCC unroll 1  // smaller in the page's wasm
   for (std::size_t i = 0; i < std::size(starts); ++i) {
     report.starts[i] = static_cast<std::uint16_t>(starts[i] - report.line.data());
     report.ends[i] = static_cast<std::uint16_t>(ends[i] - report.line.data());

@@ -86,6 +86,21 @@ void RecordViewer::model_file_probed(const ModelFileReport& report) {
 }
 
 void RecordViewer::question_asked(const QuestionReport& report) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &report.suggested, sizeof bits);
+  trial_ = report.trial;
+  if (report.number >= 0 && report.number < kQuestionsKept) {
+    const std::uint32_t told = std::uint32_t{1} << report.number;
+    if ((told_ & told) != 0 && suggested_[report.number] == bits) {
+      begin(EntryKind::kAskedAgain);
+      count(static_cast<std::uint64_t>(report.number));
+      flag(report.trial != nullptr);
+      end();
+      return;
+    }
+    told_ |= told;
+    suggested_[report.number] = bits;
+  }
   begin(EntryKind::kQuestion);
   count(static_cast<std::uint64_t>(report.number));
   for (const std::string_view field : {report.id, report.name, report.title, report.prompt,
@@ -93,7 +108,6 @@ void RecordViewer::question_asked(const QuestionReport& report) {
     text(field);
   }
   flag(report.trial != nullptr);
-  trial_ = report.trial;
   end();
 }
 
@@ -154,6 +168,8 @@ void RecordViewer::row_printed(const RowReport& report) {
   const auto first = static_cast<std::uint32_t>(texts_.size());
   texts_.append(report.line.data(), report.line.size());
   std::uint32_t* const cells = ends_.room(2 * kCells);
+  // Not unrolled: a loop is smaller in the page's wasm.
+#pragma GCC unroll 1
   for (std::size_t i = 0; i < kCells; ++i) {
     cells[2 * i] = first + report.starts[i];
     cells[2 * i + 1] = first + report.ends[i];

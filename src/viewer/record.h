@@ -74,6 +74,12 @@ inline constexpr Field kQuestion[] = {
     // Whether it has a dry run (RecordViewer::trial) until its answer.
     {"trial", FieldType::kFlag},
 };
+// A question asked again as it was asked the last time, with the same
+// suggestion: its report is that one's, but for whether it has a dry run.
+inline constexpr Field kAskedAgain[] = {
+    {"number", FieldType::kCount},
+    {"trial", FieldType::kFlag},
+};
 // The outcomes of an answer, by their count in "outcome".
 inline constexpr std::string_view kOutcomes[] = {"number", "none", "end"};
 inline constexpr Field kAnswer[] = {
@@ -107,7 +113,15 @@ inline constexpr Field kVerdict[] = {
 }  // namespace record
 
 // The kinds of entries, by the index that starts each.
-enum class EntryKind : std::uint8_t { kModelFile, kQuestion, kAnswer, kSummary, kRows, kVerdict };
+enum class EntryKind : std::uint8_t {
+  kModelFile,
+  kQuestion,
+  kAnswer,
+  kSummary,
+  kRows,
+  kVerdict,
+  kAskedAgain,
+};
 inline constexpr EntryLayout kEntries[] = {
     {"modelFile", record::kModelFile, std::size(record::kModelFile)},
     {"question", record::kQuestion, std::size(record::kQuestion)},
@@ -115,6 +129,7 @@ inline constexpr EntryLayout kEntries[] = {
     {"summary", record::kSummary, std::size(record::kSummary)},
     {"rows", record::kRows, std::size(record::kRows)},
     {"verdict", record::kVerdict, std::size(record::kVerdict)},
+    {"askedAgain", record::kAskedAgain, std::size(record::kAskedAgain)},
 };
 
 // The numbers of a table's rows in "values": the columns by their ids, then
@@ -221,6 +236,12 @@ class RecordViewer : public Viewer {
 
   Pile<char> record_;
   bool taken_ = false;
+  // The suggestion each question was last told with, by its number, while
+  // there is room: a question asked again with it is told in short. Its
+  // bit in told_ says whether it has been told.
+  static constexpr int kQuestionsKept = 32;
+  std::uint32_t told_ = 0;
+  std::uint64_t suggested_[kQuestionsKept];
   const AnswerTrial* trial_ = nullptr;
   // The rows of the table being printed, a row after another: their values
   // (kSeriesCount a row: the columns', the inflation factor, the real

@@ -242,6 +242,56 @@ TEST(RecordTest, TakenOnceThenWhatFollows) {
   EXPECT_EQ(entries[1].texts.at("text"), "note");
 }
 
+// A trial that tries nothing: a question told with it has a dry run.
+class NoTrial : public AnswerTrial {
+ public:
+  void try_line(std::string_view, Viewer&) const override {}
+};
+
+TEST(RecordTest, AQuestionAskedAgainWithItsSuggestionIsToldInShort) {
+  const NoTrial trial;
+  QuestionReport age;
+  age.number = 2;
+  age.id = "age";
+  age.prompt = "age [31]";
+  age.suggested = 31;
+  QuestionReport older = age;
+  older.prompt = "age [32]";
+  older.suggested = 32;
+  QuestionReport savings = age;
+  savings.number = 3;
+  savings.id = "savings";
+  QuestionReport tried = savings;
+  tried.trial = &trial;
+
+  RecordViewer viewer;
+  for (const QuestionReport* asked : {&age, &age, &older, &older, &savings, &tried}) {
+    viewer.question_asked(*asked);
+  }
+  const std::vector<Entry> entries = Reader(viewer.take()).entries();
+  struct Told {
+    const char* kind;
+    int number;
+    bool trial;
+  };
+  const Told expected[] = {
+      {"question", 2, false},    // the first time
+      {"askedAgain", 2, false},  // with the same suggestion
+      {"question", 2, false},    // with another
+      {"askedAgain", 2, false},  //
+      {"question", 3, false},    // another question, with the same suggestion
+      {"askedAgain", 3, true},   // now with its dry run
+  };
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(entries[i].numbers.at("number"), expected[i].number) << i;
+    EXPECT_EQ(entries[i].numbers.at("trial"), expected[i].trial) << i;
+  }
+  EXPECT_EQ(entries[2].texts.at("prompt"), "age [32]");
+  EXPECT_EQ(viewer.trial(), &trial) << "the dry run of the question asked last";
+}
+
 // A row of `age`, `savings` and `yearly` savings whose prices grew by
 // `inflation`; each text says its column and row.
 RowReport row_of(double age, double savings, double yearly, double inflation,

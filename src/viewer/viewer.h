@@ -81,6 +81,10 @@ struct QuestionReport {
   std::string_view suggestion;  // the suggestion as the prompt shows it, without blanks
   std::string_view hint;        // what an answer means, in the program's words
   std::string_view limit;  // the largest answer kept, as the notice prints it; none for the year
+  // The suggestion as a number. A question's texts are made from it and from
+  // the question alone: asked again with the same suggestion, it has the
+  // same texts.
+  double suggested = 0;
   // Its dry run, until its answer has been read.
   const AnswerTrial* trial = nullptr;
 };
