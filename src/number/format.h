@@ -278,9 +278,9 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
 // fixed_room(width, precision) bytes and the literal's blocks. A quick
 // field and the literal after it are one word when they fit in it; a quick
 // text in a field of up to two words, or wider than a field narrower than
-// its one digit, point and decimals, is written inline too, but in wasm,
-// where they go out of line for the page's size. Returns the end of the
-// text.
+// its one digit, point and decimals, is written inline too, but in the
+// page's wasm (PLANNER_SMALL_CODE), where they go out of line for its size.
+// Returns the end of the text.
 [[gnu::always_inline]] inline char* write_field(char* out, double value, int width, int precision,
                                                 const char* literal, std::size_t literal_size) {
   std::uint64_t text = 0;
@@ -296,7 +296,7 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
     }
     store_word(out, text);
     out += width;
-#if !defined(__EMSCRIPTEN__)
+#if !defined(PLANNER_SMALL_CODE)
   } else if (width > kMaxQuickWidth && width <= kMaxWideQuickWidth &&
              quick_text(value, kMaxQuickWidth, precision, &text)) {
     // Blanks, then the text of the widest quick field.

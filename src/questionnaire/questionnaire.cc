@@ -356,12 +356,12 @@ class Trial : public AnswerTrial {
 
 // Asks the questions in their order until the input ends; false if it
 // did. Each question is asked by code of its own, made for its constant
-// prompt and kind; in wasm, where the page's size counts more than a few
-// instructions, they are asked in a loop.
+// prompt and kind; in the page's wasm (PLANNER_SMALL_CODE), where its size
+// counts more than a few instructions, they are asked in a loop.
 template <std::size_t... kIndex>
 bool ask_each(PlanState& state, Console& console, Viewer& viewer, AnswerText* text,
               std::index_sequence<kIndex...>) {
-#if defined(__EMSCRIPTEN__)
+#if defined(PLANNER_SMALL_CODE)
   for (std::size_t i = 0; i < std::size(kQuestions); ++i) {
     if (!ask(state, console, viewer, static_cast<int>(i) + 1, kQuestions[i], text)) {
       return false;

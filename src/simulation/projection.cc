@@ -304,10 +304,10 @@ constexpr const char* kHeader[] = {
 }
 
 // Prints `row`. Inline, so that a row of the projection is printed from the
-// doubles its year was worked out in; in wasm out of line, by the writer
-// that also reports a row, so that the page's wasm has one.
+// doubles its year was worked out in; in the page's wasm out of line, by
+// the writer that also reports a row, so that it has one.
 [[gnu::always_inline]] inline void write_row(const Row& row, Console& console) {
-#if defined(__EMSCRIPTEN__)
+#if defined(PLANNER_SMALL_CODE)
   print_and_report_row(row, 1, console, nullptr);
 #else
   console.print(kRow, row.year, row.age, row.amt, row.increase, row.earnint, row.annualsav,
