@@ -119,7 +119,8 @@ function printed(shown, bytes) {
   if (run.output.dropped > 0) {
     log.limit(
       "output",
-      "The program has printed more than " +
+      () =>
+        "The program has printed more than " +
         megabytes(output.OUTPUT_KEPT) +
         " MB: Save session and print hold only the latest " +
         megabytes(output.OUTPUT_KEPT) +
@@ -144,7 +145,8 @@ function tableDone(shown, table) {
   if (run.tables.csvDropped > 0) {
     log.limit(
       "csv",
-      "The CSV holds the latest tables that fit in " +
+      () =>
+        "The CSV holds the latest tables that fit in " +
         megabytes(tables.CSV_KEPT) +
         " MB: the earlier ones are no longer in it.",
     );

@@ -72,11 +72,13 @@ export function setState(text) {
 }
 
 // What the page no longer keeps, once for each `name`: a list in a live
-// region (a list itself cannot be one), made with its first item.
+// region (a list itself cannot be one), made with its first item. `text`
+// is the words, or a function that gives them, called only the first time.
 const shown = new Set();
 export function limit(name, text) {
   if (shown.has(name)) return;
   shown.add(name);
+  if (typeof text === "function") text = text();
   const limits = $("limits");
   const list = limits.firstElementChild || limits.appendChild(document.createElement("ul"));
   const item = document.createElement("li");

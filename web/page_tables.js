@@ -143,12 +143,18 @@ class Table {
 }
 
 // What the chart's summary says of a table: its number and year, and its
-// last and broke rows, decoded once the summary is written.
+// last and broke rows, each made once the summary is written.
 class Summary {
   constructor(table) {
     this.number = table.number;
-    this.year = startYear(table);
     this.table = table;
+    // The table lets go of its answers once it is shown no more.
+    this.answers = table.answers;
+    this.shownYear = null;
+  }
+  get year() {
+    if (this.shownYear === null) this.shownYear = startYear(this);
+    return this.shownYear;
   }
   get last() {
     return this.table.last;
