@@ -103,6 +103,14 @@ export function make(run, page) {
       session.answered(run, report);
       page.answered(report);
     },
+    // An answer read as the last one to the same question was: the page has
+    // its report.
+    answeredAgain(report) {
+      const answer = session.lastAnswer(run, report.number);
+      if (!answer) return;
+      session.answered(run, answer);
+      page.answered(answer);
+    },
     summary(report) {
       session.beginTable(run, report.withTexts());
     },

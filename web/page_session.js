@@ -70,6 +70,7 @@ export function start({ file = null, ready, progress, modelFailed }) {
     queue: [], // lines from the line discipline, not yet given
     waiting: null, // the program's read: { size, resolve }
     questions: [], // the program's reports of them, by number
+    answers: [], // its reports of the last answer to each, by number
     question: null, // the one asked last
     trial: false, // whether it has a dry run, while the program waits for its answer
     program: null, // the program's Module (attach)
@@ -208,10 +209,15 @@ export function asked(run, number, report, trial) {
 // The program has read an answer, of which `report` is its report.
 export function answered(run, report) {
   run.trial = false;
+  run.answers[report.number] = report;
   run.cycle.answers[report.number] = report;
   if (report.notice) run.cycle.notices.push(report.notice.replace(/\s+/g, " ").trim());
   if (run.line) run.line.answers.push(report);
 }
+
+// The report of the last answer the program of `run` read to question
+// `number`.
+export const lastAnswer = (run, number) => run.answers[number];
 
 // A table, from the program's summary of it to its verdict (Tables).
 export function beginTable(run, summary) {

@@ -114,6 +114,7 @@ void RecordViewer::question_asked(const QuestionReport& report) {
 void RecordViewer::answer_read(const AnswerReport& report) {
   trial_ = nullptr;
   begin(EntryKind::kAnswer);
+  const std::size_t start = record_.size() - 1;
   count(static_cast<std::uint64_t>(report.number));
   count(static_cast<std::uint64_t>(report.outcome));
   text(report.text);
@@ -124,6 +125,22 @@ void RecordViewer::answer_read(const AnswerReport& report) {
   flag(report.kept);
   flag(report.suggested);
   text(report.notice);
+  if (report.number >= 0 && report.number < kQuestionsKept) {
+    // The entry as written, from its kind on, against the last one.
+    const auto number = static_cast<std::size_t>(report.number);
+    const std::size_t size = record_.size() - start;
+    const char* const entry = record_.data() + start;
+    if (answered_sizes_[number] == size && std::memcmp(answered_[number], entry, size) == 0) {
+      record_.cut(start);
+      begin(EntryKind::kAnsweredAgain);
+      count(number);
+    } else if (size <= kAnswerKept) {
+      std::memcpy(answered_[number], entry, size);
+      answered_sizes_[number] = static_cast<std::uint8_t>(size);
+    } else {
+      answered_sizes_[number] = 0;
+    }
+  }
   end();
 }
 

@@ -80,6 +80,11 @@ inline constexpr Field kAskedAgain[] = {
     {"number", FieldType::kCount},
     {"trial", FieldType::kFlag},
 };
+// An answer read as the last answer to the same question was, in every
+// field: its report is that one's.
+inline constexpr Field kAnsweredAgain[] = {
+    {"number", FieldType::kCount},
+};
 // The outcomes of an answer, by their count in "outcome".
 inline constexpr std::string_view kOutcomes[] = {"number", "none", "end"};
 inline constexpr Field kAnswer[] = {
@@ -121,6 +126,7 @@ enum class EntryKind : std::uint8_t {
   kRows,
   kVerdict,
   kAskedAgain,
+  kAnsweredAgain,
 };
 inline constexpr EntryLayout kEntries[] = {
     {"modelFile", record::kModelFile, std::size(record::kModelFile)},
@@ -130,6 +136,7 @@ inline constexpr EntryLayout kEntries[] = {
     {"rows", record::kRows, std::size(record::kRows)},
     {"verdict", record::kVerdict, std::size(record::kVerdict)},
     {"askedAgain", record::kAskedAgain, std::size(record::kAskedAgain)},
+    {"answeredAgain", record::kAnsweredAgain, std::size(record::kAnsweredAgain)},
 };
 
 // The numbers of a table's rows in "values": the columns by their ids, then
@@ -158,6 +165,8 @@ class Pile {
     return data_.get() + size_;
   }
   void added(std::size_t count) { size_ += count; }
+  // Drops what follows the first `size`.
+  void cut(std::size_t size) { size_ = size; }
 
   void push_back(T item) {
     *room(1) = item;
@@ -242,6 +251,13 @@ class RecordViewer : public Viewer {
   static constexpr int kQuestionsKept = 32;
   std::uint32_t told_ = 0;
   std::uint64_t suggested_[kQuestionsKept];
+  // The entry of the last answer to each question, by its number, while it
+  // fits, and its size (0 when there is none): an answer whose entry is the
+  // same is told in short.
+  static constexpr std::size_t kAnswerKept = 128;
+  static_assert(kAnswerKept <= UINT8_MAX, "an answer's size is kept in a byte");
+  char answered_[kQuestionsKept][kAnswerKept];
+  std::uint8_t answered_sizes_[kQuestionsKept] = {};
   const AnswerTrial* trial_ = nullptr;
   // The rows of the table being printed, a row after another: their values
   // (kSeriesCount a row: the columns', the inflation factor, the real

@@ -292,6 +292,56 @@ TEST(RecordTest, AQuestionAskedAgainWithItsSuggestionIsToldInShort) {
   EXPECT_EQ(viewer.trial(), &trial) << "the dry run of the question asked last";
 }
 
+TEST(RecordTest, AnAnswerReadAsTheLastOneToItsQuestionIsToldInShort) {
+  AnswerReport first;
+  first.number = 2;
+  first.outcome = AnswerReport::Outcome::kNumber;
+  first.text = "31";
+  first.text_size = 2;
+  first.value = 31;
+  first.value_text = "31";
+  AnswerReport noticed = first;
+  noticed.notice = "reset to 31";
+  AnswerReport other = first;
+  other.number = 3;
+  const std::string dropped(200, 'x');
+  AnswerReport long_one = first;
+  long_one.number = 4;
+  long_one.outcome = AnswerReport::Outcome::kNoNumber;
+  long_one.text = dropped;
+
+  RecordViewer viewer;
+  for (const AnswerReport* read :
+       {&first, &first, &noticed, &noticed, &first, &other, &other, &long_one, &long_one}) {
+    viewer.answer_read(*read);
+  }
+  const std::vector<Entry> entries = Reader(viewer.take()).entries();
+  const std::pair<const char*, int> expected[] = {
+      {"answer", 2},         // the first time
+      {"answeredAgain", 2},  // the same
+      {"answer", 2},         // with a notice: another answer
+      {"answeredAgain", 2},  //
+      {"answer", 2},         // as the first again, but not as the last
+      {"answer", 3},         // another question
+      {"answeredAgain", 3},  //
+      {"answer", 4},         // too long to be kept, each told whole
+      {"answer", 4},         //
+  };
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].kind, expected[i].first) << i;
+    EXPECT_EQ(entries[i].numbers.at("number"), expected[i].second) << i;
+  }
+  EXPECT_EQ(entries[2].texts.at("notice"), "reset to 31");
+  EXPECT_EQ(entries[8].texts.at("text"), dropped);
+
+  // Once the record is taken, what it held is still known: the reader has it.
+  viewer.answer_read(other);
+  const std::vector<Entry> after = Reader(viewer.take()).entries();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].kind, "answeredAgain");
+}
+
 // A row of `age`, `savings` and `yearly` savings whose prices grew by
 // `inflation`; each text says its column and row.
 RowReport row_of(double age, double savings, double yearly, double inflation,
@@ -371,6 +421,7 @@ TEST(RecordTest, AFullRecordIsHandedOverAndANewOneBegun) {
   AnswerReport answer;
   answer.text = line;
   for (int i = 0; i < 1000; ++i) {
+    answer.value = i;  // each another answer, told whole
     viewer.answer_read(answer);
   }
   ASSERT_EQ(viewer.sizes.size(), 3u);
