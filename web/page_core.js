@@ -451,19 +451,19 @@ const csvRecord = (cells) => cells.map(csvCell).join(",") + "\r\n";
 // What the program told since the page last read, as one record of bytes
 // (src/viewer/record.h), decoded by `layout`, the program's description of
 // it (its entries, each by name with its fields in order, and the names of
-// a table's series and of an answer's outcomes). The entries' series, cells
-// and texts are views of `record`: what outlives it must be copied.
+// a table's series and of an answer's outcomes). An entry's texts are read
+// from `record`, and its series and cells only from a copy of it: what
+// outlives the record must be copied.
 //
 // An entry is an object of its fields by name, with `kind`, its entry's
 // name: counts and numbers as numbers, flags as booleans, an answer's
-// outcome by its name, series as a Series, cells as
-// { offsets, bytes, textSize } (cellsText; textSize, the bytes of the
-// cells' texts alone). Texts are decoded only when asked for:
+// outcome by its name. Texts are decoded only when asked for:
 // entry.withTexts() gives them all, by name, and adds them to the entry;
 // entry.textLength(name) says how many bytes one holds; entry.own(store)
-// gives the entry's series and cells again, in a copy in `store` (a
-// Store; `copy` is what to release); and
-// entry.release() lets go of the record.
+// gives the entry's series, each a Series, and cells, each as
+// { offsets, bytes, textSize } (cellsText; textSize, the bytes of the
+// cells' texts alone), by name, in a copy in `store` (a Store; `copy` is
+// what to release); and entry.release() lets go of the record.
 const UTF8 = new TextDecoder();
 const TYPES = ["count", "number", "flag", "text", "series", "cells"];
 
@@ -661,7 +661,6 @@ function readRecord(record, layout) {
             );
           entry.region = entry.region || [at, 0, []];
           entry.region[2].push([name, series]);
-          entry[name] = series(bytes, 0);
           at += 8 * count;
           break;
         }
@@ -678,7 +677,6 @@ function readRecord(record, layout) {
           });
           entry.region = entry.region || [at, 0, []];
           entry.region[2].push([name, cells]);
-          entry[name] = cells(bytes, 0);
           at = from + 4 * count + size;
           break;
         }
