@@ -21,31 +21,14 @@ class Discard : public Output {
   std::size_t write(const char*, std::size_t size) override { return size; }
 };
 
-// One whole planning cycle: questions answered from a string, summary, 41 rows, verdict.
-void BM_Cycle(benchmark::State& bench) {
+// Whole planning cycles told to `viewer`: questions answered from a string,
+// summary, 41 rows, verdict. With `record`, the viewer itself, its record
+// is taken after each cycle, as the page takes it before each read.
+void cycles(benchmark::State& bench, Viewer& viewer, RecordViewer* record) {
   const std::string answers = kSuggestedAnswers;
   Discard out;
   const StringOutput unseen;
   FakeHost host(unseen);
-  Viewer viewer;
-  PlanState state;
-  state.cadjust = kFullDamping;
-  for (auto _ : bench) {
-    StringInput in(answers);
-    Console console(in, out);
-    cycle(state, console, host, viewer);
-  }
-}
-BENCHMARK(BM_Cycle);
-
-// The same cycle told to the page's viewer, whose record is taken after
-// each cycle, as the page takes it before each read.
-void BM_CycleRecorded(benchmark::State& bench) {
-  const std::string answers = kSuggestedAnswers;
-  Discard out;
-  const StringOutput unseen;
-  FakeHost host(unseen);
-  RecordViewer viewer;
   PlanState state;
   state.cadjust = kFullDamping;
   std::size_t bytes = 0;
@@ -53,9 +36,26 @@ void BM_CycleRecorded(benchmark::State& bench) {
     StringInput in(answers);
     Console console(in, out);
     cycle(state, console, host, viewer);
-    bytes += viewer.take().size();
+    if (record != nullptr) {
+      bytes += record->take().size();
+    }
   }
-  bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  if (record != nullptr) {
+    bench.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  }
+}
+
+// One whole cycle, told to no one.
+void BM_Cycle(benchmark::State& bench) {
+  Viewer viewer;
+  cycles(bench, viewer, nullptr);
+}
+BENCHMARK(BM_Cycle);
+
+// The same cycle told to the page's viewer.
+void BM_CycleRecorded(benchmark::State& bench) {
+  RecordViewer viewer;
+  cycles(bench, viewer, &viewer);
 }
 BENCHMARK(BM_CycleRecorded);
 

@@ -427,13 +427,6 @@ class Format {
     return std::string_view(literals_ + pieces_[i].literal_begin, pieces_[i].literal_size);
   }
 
-  // Writes what conversion `i` prints for `value`, the blanks that fill its
-  // field included, at `out`; returns the end of the field. The fields of
-  // all the conversions, one after another, take at most room() bytes.
-  char* write_padded_field(char* out, std::size_t i, double value) const noexcept {
-    return detail::write_field(out, value, pieces_[i].width, pieces_[i].precision, literals_, 0);
-  }
-
   // Writes what conversion `i` prints for `value`, without the blanks that
   // fill its field, at `out`, which has kMaxFieldRoom bytes; returns the end
   // of the text.

@@ -156,7 +156,7 @@ void RecordViewer::summary_printed(const SummaryReport& report) {
 void RecordViewer::start_table() {
   values_.clear();
   texts_.clear();
-  ends_.clear();
+  cells_.clear();
   text_size_ = 0;
   index_ = 1;
   stop_ = kNone;
@@ -184,7 +184,7 @@ void RecordViewer::row_printed(const RowReport& report) {
 
   const auto first = static_cast<std::uint32_t>(texts_.size());
   texts_.append(report.line.data(), report.line.size());
-  std::uint32_t* const cells = ends_.room(2 * kCells);
+  std::uint32_t* const cells = cells_.room(2 * kCells);
   // Not unrolled: a loop is smaller in the page's wasm.
 #pragma GCC unroll 1
   for (std::size_t i = 0; i < kCells; ++i) {
@@ -192,7 +192,7 @@ void RecordViewer::row_printed(const RowReport& report) {
     cells[2 * i + 1] = first + report.ends[i];
     text_size_ += report.ends[i] - report.starts[i];
   }
-  ends_.added(2 * kCells);
+  cells_.added(2 * kCells);
   ++rows_;
 }
 
@@ -225,7 +225,7 @@ void RecordViewer::write_rows() {
   align(4);
   count(texts_.size());
   count(text_size_);
-  append_words(record_, ends_.data(), ends_.size(), sizeof(std::uint32_t));
+  append_words(record_, cells_.data(), cells_.size(), sizeof(std::uint32_t));
   record_.append(texts_.data(), texts_.size());
 }
 

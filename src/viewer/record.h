@@ -265,7 +265,7 @@ class RecordViewer : public Viewer {
   // ends in them, with the count of those texts' bytes.
   Pile<double> values_;
   Pile<char> texts_;
-  Pile<std::uint32_t> ends_;
+  Pile<std::uint32_t> cells_;
   std::uint32_t text_size_ = 0;
   double index_ = 1;                 // how much prices have grown
   std::uint32_t stop_ = UINT32_MAX;  // as "stop", UINT32_MAX until there is one
