@@ -111,6 +111,15 @@ export function make(run, page) {
       session.answered(run, answer);
       page.answered(answer);
     },
+    // Questions asked and answered in turn, each as the last time: an
+    // answers file's cycle as the one before. Each answer ends its
+    // question's dry run.
+    answeredAgainInTurn({ first, count }) {
+      for (let number = first; number < first + count; number++) {
+        told.askedAgain({ number, trial: false });
+        told.answeredAgain({ number });
+      }
+    },
     summary(report) {
       session.beginTable(run, report.withTexts());
     },

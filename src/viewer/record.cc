@@ -10,6 +10,8 @@ namespace {
 constexpr std::uint32_t kNone = UINT32_MAX;
 constexpr std::size_t kSeries = static_cast<std::size_t>(kSeriesCount);
 constexpr std::size_t kCells = static_cast<std::size_t>(kColumnCount);
+// An askedAgain entry's bytes: its kind, its number and its flag.
+constexpr std::size_t kAskedAgainSize = 1 + 4 + 1;
 constexpr std::size_t kAgeColumn = 1;
 constexpr std::size_t kSavingsColumn = 2;
 constexpr std::size_t kYearlySavingsColumn = 5;
@@ -40,6 +42,7 @@ void RecordViewer::begin(EntryKind kind) {
   if (taken_) {
     record_.clear();
     taken_ = false;
+    asked_again_end_ = in_turn_end_ = kNoEntry;
   }
   record_.push_back(static_cast<char>(kind));
 }
@@ -95,6 +98,7 @@ void RecordViewer::question_asked(const QuestionReport& report) {
       begin(EntryKind::kAskedAgain);
       count(static_cast<std::uint64_t>(report.number));
       flag(report.trial != nullptr);
+      asked_again_end_ = record_.size();
       end();
       return;
     }
@@ -132,8 +136,10 @@ void RecordViewer::answer_read(const AnswerReport& report) {
     const char* const entry = record_.data() + start;
     if (answered_sizes_[number] == size && std::memcmp(answered_[number], entry, size) == 0) {
       record_.cut(start);
-      begin(EntryKind::kAnsweredAgain);
-      count(number);
+      if (!answered_again_in_turn(static_cast<std::uint32_t>(number), start)) {
+        begin(EntryKind::kAnsweredAgain);
+        count(number);
+      }
     } else if (size <= kAnswerKept) {
       std::memcpy(answered_[number], entry, size);
       answered_sizes_[number] = static_cast<std::uint8_t>(size);
@@ -142,6 +148,30 @@ void RecordViewer::answer_read(const AnswerReport& report) {
     }
   }
   end();
+}
+
+// The answer to question `number`, whose entry would start at `start`, is
+// the last one to it again: when the question's askedAgain entry is right
+// before it, both go into an answeredAgainInTurn entry, the one right
+// before them when it ends with the question before. False when they do not.
+bool RecordViewer::answered_again_in_turn(std::uint32_t number, std::size_t start) {
+  if (asked_again_end_ != start) {
+    return false;
+  }
+  const std::size_t asked_again_at = start - kAskedAgainSize;
+  record_.cut(asked_again_at);
+  if (in_turn_end_ == asked_again_at && in_turn_next_ == number) {
+    record_.cut(asked_again_at - 8);  // its two counts, written again
+  } else {
+    begin(EntryKind::kAnsweredAgainInTurn);
+    first_in_turn_ = number;
+  }
+  count(first_in_turn_);
+  count(number + 1 - first_in_turn_);
+  in_turn_end_ = record_.size();
+  in_turn_next_ = number + 1;
+  asked_again_end_ = kNoEntry;
+  return true;
 }
 
 void RecordViewer::summary_printed(const SummaryReport& report) {

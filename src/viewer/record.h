@@ -85,6 +85,13 @@ inline constexpr Field kAskedAgain[] = {
 inline constexpr Field kAnsweredAgain[] = {
     {"number", FieldType::kCount},
 };
+// Questions "first" to "first" + "count" - 1, in turn, each asked again as it
+// was asked the last time and answered again as it was answered the last
+// time: an answers file's cycle as the one before it, in one entry.
+inline constexpr Field kAnsweredAgainInTurn[] = {
+    {"first", FieldType::kCount},
+    {"count", FieldType::kCount},
+};
 // The outcomes of an answer, by their count in "outcome".
 inline constexpr std::string_view kOutcomes[] = {"number", "none", "end"};
 inline constexpr Field kAnswer[] = {
@@ -127,6 +134,7 @@ enum class EntryKind : std::uint8_t {
   kVerdict,
   kAskedAgain,
   kAnsweredAgain,
+  kAnsweredAgainInTurn,
 };
 inline constexpr EntryLayout kEntries[] = {
     {"modelFile", record::kModelFile, std::size(record::kModelFile)},
@@ -137,6 +145,7 @@ inline constexpr EntryLayout kEntries[] = {
     {"verdict", record::kVerdict, std::size(record::kVerdict)},
     {"askedAgain", record::kAskedAgain, std::size(record::kAskedAgain)},
     {"answeredAgain", record::kAnsweredAgain, std::size(record::kAnsweredAgain)},
+    {"answeredAgainInTurn", record::kAnsweredAgainInTurn, std::size(record::kAnsweredAgainInTurn)},
 };
 
 // The numbers of a table's rows in "values": the columns by their ids, then
@@ -242,6 +251,7 @@ class RecordViewer : public Viewer {
   [[gnu::noinline]] void align(std::size_t multiple);
   void write_rows();
   void start_table();
+  bool answered_again_in_turn(std::uint32_t number, std::size_t start);
 
   Pile<char> record_;
   bool taken_ = false;
@@ -259,6 +269,16 @@ class RecordViewer : public Viewer {
   char answered_[kQuestionsKept][kAnswerKept];
   std::uint8_t answered_sizes_[kQuestionsKept] = {};
   const AnswerTrial* trial_ = nullptr;
+  // Where the last askedAgain entry ends, and the last answeredAgainInTurn
+  // one, which the next question asked and answered again joins when it
+  // follows in turn. kNoEntry once a record is taken, as the next may begin
+  // with an answer; 0 before, where neither can start the record: each
+  // follows a question and an answer told in it.
+  static constexpr std::size_t kNoEntry = SIZE_MAX;
+  std::size_t asked_again_end_ = 0;
+  std::size_t in_turn_end_ = 0;
+  std::uint32_t first_in_turn_ = 0;
+  std::uint32_t in_turn_next_ = 0;
   // The rows of the table being printed, a row after another: their values
   // (kSeriesCount a row: the columns', the inflation factor, the real
   // savings), the rows as printed, and where each cell's text starts and

@@ -342,6 +342,90 @@ TEST(RecordTest, AnAnswerReadAsTheLastOneToItsQuestionIsToldInShort) {
   EXPECT_EQ(after[0].kind, "answeredAgain");
 }
 
+TEST(RecordTest, QuestionsAskedAndAnsweredAgainInTurnAreOneEntry) {
+  const NoTrial trial;
+  QuestionReport questions[5];
+  AnswerReport answers[5];
+  for (int number = 1; number <= 4; ++number) {
+    questions[number].number = number;
+    questions[number].id = "q";
+    questions[number].suggested = number;
+    questions[number].trial = &trial;
+    answers[number].number = number;
+    answers[number].outcome = AnswerReport::Outcome::kNumber;
+    answers[number].text = "7";
+    answers[number].value = 7;
+  }
+  AnswerReport other = answers[3];
+  other.text = "8";
+  other.value = 8;
+
+  RecordViewer viewer;
+  const auto cycle = [&](const AnswerReport& third) {
+    for (int number = 1; number <= 4; ++number) {
+      viewer.question_asked(questions[number]);
+      viewer.answer_read(number == 3 ? third : answers[number]);
+    }
+  };
+  cycle(answers[3]);
+  cycle(answers[3]);  // as the first
+  cycle(other);       // as the first but for the third answer
+  viewer.question_asked(questions[1]);
+  viewer.question_asked(questions[1]);  // asked twice: its answer follows the second
+  viewer.answer_read(answers[1]);
+  viewer.question_asked(questions[3]);  // out of turn
+  viewer.answer_read(other);
+  viewer.question_asked(questions[4]);  // its answer in the next record
+  const std::vector<Entry> entries = Reader(viewer.take()).entries();
+  struct Told {
+    const char* kind;
+    int number;  // or the first one in turn
+    int count;   // of those in turn
+  };
+  const Told expected[] = {
+      {"question", 1, 0},
+      {"answer", 1, 0},
+      {"question", 2, 0},
+      {"answer", 2, 0},
+      {"question", 3, 0},
+      {"answer", 3, 0},
+      {"question", 4, 0},
+      {"answer", 4, 0},
+      {"answeredAgainInTurn", 1, 4},  // the same cycle again
+      {"answeredAgainInTurn", 1, 2},  //
+      {"askedAgain", 3, 0},
+      {"answer", 3, 0},               // another answer
+      {"answeredAgainInTurn", 4, 1},  // the rest of the cycle
+      {"askedAgain", 1, 0},
+      {"answeredAgainInTurn", 1, 1},
+      {"answeredAgainInTurn", 3, 1},  // not the one after 1
+      {"askedAgain", 4, 0},
+  };
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    EXPECT_EQ(entry.kind, expected[i].kind) << i;
+    if (entry.kind == "answeredAgainInTurn") {
+      EXPECT_EQ(entry.numbers.at("first"), expected[i].number) << i;
+      EXPECT_EQ(entry.numbers.at("count"), expected[i].count) << i;
+    } else {
+      EXPECT_EQ(entry.numbers.at("number"), expected[i].number) << i;
+    }
+  }
+  EXPECT_EQ(viewer.trial(), &trial) << "question 4 waits for its answer";
+
+  // A record taken ends what it held in turn: the next one is whole.
+  viewer.answer_read(answers[4]);
+  viewer.question_asked(questions[1]);
+  viewer.answer_read(answers[1]);
+  const std::vector<Entry> after = Reader(viewer.take()).entries();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].kind, "answeredAgain");
+  EXPECT_EQ(after[1].kind, "answeredAgainInTurn");
+  EXPECT_EQ(after[1].numbers.at("first"), 1);
+  EXPECT_EQ(after[1].numbers.at("count"), 1);
+}
+
 // A row of `age`, `savings` and `yearly` savings whose prices grew by
 // `inflation`; each text says its column and row.
 RowReport row_of(double age, double savings, double yearly, double inflation,
