@@ -235,6 +235,7 @@ void Console::hand_on(const char* text, std::size_t size) {
   if (written != size) {
     output_failed();
   }
+  handed_ += size;
 }
 
 void Console::output_failed() {

@@ -3,6 +3,7 @@
 #define PLANNER_CONSOLE_CONSOLE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -127,6 +128,9 @@ class Console {
   // StreamError when the output fails, or has failed.
   void flush();
 
+  // The bytes printed so far, handed on or held.
+  std::uint64_t printed() const { return handed_ + held_; }
+
  private:
   // What the console holds before it hands it on: some eighteen cycles of a
   // scripted run, so that a file of answers costs a few writes a hundred
@@ -162,6 +166,8 @@ class Console {
   bool failed_ = false;
   std::unique_ptr<char[]> hold_;
   std::size_t held_ = 0;  // bytes of hold_ in use
+  // Bytes handed to the output stream.
+  std::uint64_t handed_ = 0;
 };
 
 }  // namespace planner

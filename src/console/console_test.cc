@@ -262,6 +262,27 @@ TEST(ConsoleTest, LongOutputIsHandedOnBeforeItGrowsLarge) {
   EXPECT_EQ(out.text.substr(79992), "   9999\n");
 }
 
+// What was printed is counted whether it is still held or handed on, and
+// whatever its size: a row, many rows, a text larger than any hold.
+TEST(ConsoleTest, CountsEveryBytePrintedHeldOrHandedOn) {
+  StringOutput out;
+  StringInput in;
+  Console console(in, out);
+  EXPECT_EQ(console.printed(), 0u);
+  static constexpr Format<1> kRow("%7.0f\n");
+  console.print(kRow, 1.0);
+  EXPECT_EQ(console.printed(), 8u);
+  for (int row = 0; row < 10000; ++row) {
+    console.print(kRow, row);
+  }
+  EXPECT_EQ(console.printed(), 8u + 80000u);
+  console.print(std::string(5 << 20, 'a'));
+  console.print("b");
+  EXPECT_EQ(console.printed(), 8u + 80000u + (5u << 20) + 1u);
+  console.flush();
+  EXPECT_EQ(console.printed(), out.text.size());
+}
+
 // Plain texts that fill the hold to its last byte, go one byte past it, or
 // are larger than all of it: the output is every text in its order.
 TEST(ConsoleTest, PlainTextsAroundTheHoldsSizeAreWrittenInOrder) {

@@ -1,6 +1,7 @@
 #include "driver/screens.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "modelfile/model_file.h"
@@ -30,19 +31,20 @@ std::string_view view(const char* begin, const char* end) {
 
 // Tells `viewer` the summary's figures as `summary` prints them. Out of line,
 // as tell_verdict: only the page wants them.
-[[gnu::noinline]] void tell_summary(Viewer& viewer, const Format<3>& summary,
-                                    const double* figures) {
+[[gnu::noinline]] void tell_summary(Viewer& viewer, const Format<3>& summary, const double* figures,
+                                    std::uint64_t printed_before) {
   char amount[kMaxFieldRoom];
   char interest[kMaxFieldRoom];
   char inflation[kMaxFieldRoom];
   viewer.summary_printed({view(amount, summary.write_field(amount, 0, figures[0])),
                           view(interest, summary.write_field(interest, 1, figures[1])),
-                          view(inflation, summary.write_field(inflation, 2, figures[2]))});
+                          view(inflation, summary.write_field(inflation, 2, figures[2])),
+                          printed_before});
 }
 
 [[gnu::noinline]] void tell_verdict(Viewer& viewer, bool ran_out, double broke_at,
-                                    std::string_view text) {
-  viewer.verdict_printed({ran_out, broke_at, text});
+                                    std::string_view text, std::uint64_t printed_after) {
+  viewer.verdict_printed({ran_out, broke_at, text, printed_after});
 }
 
 }  // namespace
@@ -77,9 +79,10 @@ void prtasum(PlanState& state, Console& console, Host& host, Viewer& viewer) {
       "inflation rate     = %2.0f  \n");
   const double figures[] = {state.amt, (state.interest - 1) * kPercent,
                             (state.interest2 - 1) * kPercent};
+  const std::uint64_t printed_before = console.printed();
   console.print(kSummary, figures);
   if (viewer.wants_reports()) {
-    tell_summary(viewer, kSummary, figures);
+    tell_summary(viewer, kSummary, figures, printed_before);
   }
   console.print(" < S I M U L A T I O N   s t a r t e d > \n");
   wait1(state, console, host);
@@ -99,7 +102,7 @@ void evaluate(const PlanState& state, Console& console, Viewer& viewer) {
   const std::string_view verdict = ran_out ? kAdviceAndNote : kNote;
   console.print(verdict);
   if (viewer.wants_reports()) {
-    tell_verdict(viewer, ran_out, state.brokeat, verdict);
+    tell_verdict(viewer, ran_out, state.brokeat, verdict, console.printed());
   }
 }
 

@@ -111,13 +111,25 @@ TEST(PrtasumTest, TellsEachFigureAsPrinted) {
   PlanState state;
   answer_suggested(state);
   state.amt = -0.004;
+  // Some of what came before written out, some held: the summary starts
+  // after both.
+  terminal.console.print("written\n");
+  terminal.console.flush();
+  terminal.console.print("held\n");
   prtasum(state, terminal.console, terminal.host, terminal.viewer);
   ASSERT_EQ(terminal.viewer.summaries.size(), 1u);
   const SummaryReport& summary = terminal.viewer.summaries[0];
   EXPECT_EQ(summary.amount, "-0.00");
   EXPECT_EQ(summary.interest, "12");
   EXPECT_EQ(summary.inflation, "6");
-  EXPECT_NE(terminal.printed().find("starting amount    =      -0.00 \n"), std::string::npos);
+  EXPECT_EQ(summary.printed_before, 13u);
+  EXPECT_EQ(terminal.printed().substr(13),
+            "starting amount    =      -0.00 \n"
+            "interest           = 12  \n"
+            "inflation rate     =  6  \n"
+            " < S I M U L A T I O N   s t a r t e d > \n"
+            "              Evaluating                \n"
+            " < S I M U L A T I O N   e n d e d > \n");
 }
 
 struct VerdictCase {
@@ -154,6 +166,7 @@ TEST_P(EvaluateTest, AdvisesOnlyWhenTheMoneyRanOutAndSaysSo) {
   EXPECT_EQ(verdict.ran_out, GetParam().brokeat > 0);
   EXPECT_EQ(verdict.broke_at, GetParam().brokeat);
   EXPECT_EQ(verdict.text, GetParam().printed);
+  EXPECT_EQ(verdict.printed_after, terminal.printed().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, EvaluateTest, testing::ValuesIn(kVerdictCases),

@@ -113,7 +113,8 @@ void FakeViewer::answer_read(const AnswerReport& report) {
 }
 
 void FakeViewer::summary_printed(const SummaryReport& report) {
-  summaries.push_back({keep(report.amount), keep(report.interest), keep(report.inflation)});
+  summaries.push_back(
+      {keep(report.amount), keep(report.interest), keep(report.inflation), report.printed_before});
 }
 
 void FakeViewer::row_printed(const RowReport& report) {
@@ -123,7 +124,7 @@ void FakeViewer::row_printed(const RowReport& report) {
 }
 
 void FakeViewer::verdict_printed(const VerdictReport& report) {
-  verdicts.push_back({report.ran_out, report.broke_at, keep(report.text)});
+  verdicts.push_back({report.ran_out, report.broke_at, keep(report.text), report.printed_after});
 }
 
 std::vector<std::string> FakeHost::pauses() const {

@@ -179,6 +179,7 @@ void RecordViewer::summary_printed(const SummaryReport& report) {
   text(report.amount);
   text(report.interest);
   text(report.inflation);
+  number(static_cast<double>(report.printed_before));
   end();
   start_table();
 }
@@ -273,6 +274,7 @@ void RecordViewer::verdict_printed(const VerdictReport& report) {
   number(report.broke_at);
   count(broke_row);
   text(report.text);
+  number(static_cast<double>(report.printed_after));
   end();
   start_table();
 }

@@ -101,10 +101,14 @@ inline constexpr Field kAnswer[] = {
     {"valueText", FieldType::kText}, {"kept", FieldType::kFlag},
     {"suggested", FieldType::kFlag}, {"notice", FieldType::kText},
 };
+// "printedBefore" and the verdict's "printedAfter" are where the table's
+// text starts and ends in the program's output, counted in bytes from its
+// first.
 inline constexpr Field kSummary[] = {
     {"amount", FieldType::kText},
     {"interest", FieldType::kText},
     {"inflation", FieldType::kText},
+    {"printedBefore", FieldType::kNumber},
 };
 // A table's rows. "stop" is the first row whose yearly savings are 0 after
 // one whose were not, "rows" when there is none; "rising", whether each
@@ -116,10 +120,9 @@ inline constexpr Field kRows[] = {
 // "brokeRow" is the row of the age at which the money ran out, the table's
 // row count when no row is.
 inline constexpr Field kVerdict[] = {
-    {"ranOut", FieldType::kFlag},
-    {"brokeAt", FieldType::kNumber},
-    {"brokeRow", FieldType::kCount},
-    {"text", FieldType::kText},
+    {"ranOut", FieldType::kFlag},         {"brokeAt", FieldType::kNumber},
+    {"brokeRow", FieldType::kCount},      {"text", FieldType::kText},
+    {"printedAfter", FieldType::kNumber},
 };
 
 }  // namespace record

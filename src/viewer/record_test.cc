@@ -210,6 +210,13 @@ TEST(RecordTest, ACycleIsItsReportsByName) {
   } else {
     EXPECT_EQ(verdict.numbers.at("brokeRow"), rows.numbers.at("rows"));
   }
+  // Where the table's text starts and ends in what was printed: from its
+  // summary to the end of its verdict, the last of the cycle.
+  const std::string output = told.printed();
+  const auto before = static_cast<std::size_t>(summary.numbers.at("printedBefore"));
+  EXPECT_EQ(output.substr(before, 20), "starting amount    =");
+  EXPECT_EQ(before, plain.viewer.summaries[0].printed_before);
+  EXPECT_EQ(verdict.numbers.at("printedAfter"), output.size());
 }
 
 TEST(RecordTest, EveryByteOfATextArrivesNulIncluded) {

@@ -117,6 +117,9 @@ struct SummaryReport {
   std::string_view amount;     // the starting amount
   std::string_view interest;   // percent a year
   std::string_view inflation;  // percent a year
+  // The bytes the program had printed before the summary: where the table's
+  // text starts in its output.
+  std::uint64_t printed_before = 0;
 };
 
 // One row of a table.
@@ -141,6 +144,9 @@ struct VerdictReport {
   bool ran_out = false;   // the money ran out in retirement: the advice was given
   double broke_at = 0;    // the age at which it ran out, 0 if it did not
   std::string_view text;  // as printed
+  // The bytes the program had printed with the verdict: where the table's
+  // text ends in its output.
+  std::uint64_t printed_after = 0;
 };
 
 // What the probe of the model file found.
