@@ -6,7 +6,8 @@
 //
 //   node page_answers_file.js PAGE PLANNER [LINES]
 //
-// Chromium is found on PATH, or given by the variable CHROMIUM.
+// PAGE is the tests' page, planner-testing.html, whose hook says when the
+// run has ended. Chromium is found on PATH, or given by the variable CHROMIUM.
 "use strict";
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");

@@ -3,7 +3,10 @@
 // exactly those scripts and connect nowhere. The output depends on its inputs
 // alone, byte for byte.
 //
-//   node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION [DEPFILE]
+//   node build_page.js [--testing] OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION [DEPFILE]
+//
+// With --testing it is the page the tests open: the same, and the tests' hook
+// into it (test_hook.js), which the page itself never holds.
 //
 // PAGE_CONSTANTS_JS is the program for node that prints what the page takes
 // from the program (web/page_constants.cc). DEPFILE, if given, is written
@@ -17,10 +20,12 @@ import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 import { bundle } from "./bundle.js";
 
-const [output, program, constantsProgram, version, depfile] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const testing = args[0] === "--testing";
+const [output, program, constantsProgram, version, depfile] = testing ? args.slice(1) : args;
 if (!output || !program || !constantsProgram || !version) {
   console.error(
-    "usage: node build_page.js OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION [DEPFILE]",
+    "usage: node build_page.js [--testing] OUTPUT PLANNER_WEB_JS PAGE_CONSTANTS_JS VERSION [DEPFILE]",
   );
   process.exit(2);
 }
@@ -50,7 +55,7 @@ const styles = [
 // program has started and written its opening lines, so that the browser
 // unpacks it during the pause that follows them, and the chart's when the
 // first chart is drawn.
-const entry = path.join(here, "page.js");
+const entry = path.join(here, testing ? "test_hook.js" : "page.js");
 const later = {
   xterm: path.join(modules, "@xterm/xterm/lib/xterm.js"),
   uplot: path.join(modules, "uplot/dist/uPlot.iife.min.js"),

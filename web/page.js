@@ -427,39 +427,7 @@ async function main() {
   $("real").addEventListener("change", (event) => setReal(event.target.checked));
 }
 
-// For the page's tests.
-window.plannerPage = {
-  output: () => (session.current() ? session.current().output.all() : []),
-  input: () => (session.current() ? session.current().given : ""),
-  tables: () => (view ? view.rendered : 0),
-  recent: () =>
-    session.current()
-      ? session.current().tables.recent.map((t) => ({
-          number: t.number,
-          rows: t.rows,
-          caption: core.captionOf(t),
-        }))
-      : [],
-  series: () =>
-    chart.plot()
-      ? chart
-          .plot()
-          .series.slice(1)
-          .map((s) => s.label)
-      : [],
-  colours: () =>
-    chart.plot()
-      ? chart
-          .plot()
-          .series.slice(1)
-          .map((s) => s._stroke || s.stroke())
-      : [],
-  plot: () => chart.plot(),
-  write: (text) => terminal.term().write(text),
-  lines: () => terminal.lines(),
-  selection: () => terminal.term().getSelection(),
-  ended: () => (session.current() ? !session.current().alive : false),
-  starts: () => session.starts(),
-};
+// How many tables the views show (for the tests' hook, test_hook.js).
+export const tablesShown = () => (view ? view.rendered : 0);
 
 main();

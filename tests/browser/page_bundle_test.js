@@ -56,6 +56,8 @@ describe("the page's bundle", () => {
     assert.ok(code.includes("savings-in-words"), "a constant left out");
     assert.ok(!/\bimport\s*\(|\brequire\(["']/.test(code), "a module is loaded at run time");
     assert.doesNotMatch(code, /window\.planner\b/);
+    // The tests' hook is theirs alone (test_hook.js).
+    assert.doesNotMatch(code, /plannerPage/);
   });
 
   test("modules that import each other in a circle fail the bundle, naming the circle", async () => {

@@ -3,10 +3,11 @@
 // through the answer field, pasted or run as an answers file, and what the
 // page saves must equal what the program prints.
 //
-//   node page_test.js PAGE TRANSCRIPTS SCREENSHOT
+//   node page_test.js PAGE TRANSCRIPTS SCREENSHOT SHIPPED
 //
-// PAGE is planner.html (planner.js, the program for node, beside it makes
-// the expected output of long runs), TRANSCRIPTS the folder of the
+// PAGE is planner-testing.html, the page with the tests' hook into it
+// (planner.js, the program for node, beside it makes the expected output of
+// long runs), SHIPPED planner.html, the page itself, TRANSCRIPTS the folder of the
 // transcript cases, SCREENSHOT where to write a picture of a finished table
 // and its chart (and, beside it, -phone.png, one on a phone). Chromium is
 // found on PATH, or given by the variable CHROMIUM; pdftotext (poppler-utils)
@@ -27,9 +28,9 @@ const { assertSame: assertsame, rowsOf: rowsof } = require(
 );
 const { AxeBuilder } = require(path.join(modules, "@axe-core/playwright"));
 
-const [pagepath, transcripts, screenshot] = process.argv.slice(2);
-if (!pagepath || !transcripts || !screenshot) {
-  console.error("usage: node page_test.js PAGE TRANSCRIPTS SCREENSHOT");
+const [pagepath, transcripts, screenshot, shippedpath] = process.argv.slice(2);
+if (!pagepath || !transcripts || !screenshot || !shippedpath) {
+  console.error("usage: node page_test.js PAGE TRANSCRIPTS SCREENSHOT SHIPPED");
   process.exit(2);
 }
 const pageurl = pathToFileURL(path.resolve(pagepath)).href;
