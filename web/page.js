@@ -326,7 +326,7 @@ function start(file, note = "") {
     $("answers-run").hidden = false;
   }
 
-  const model = run.model;
+  const model = run.model && run.model.origin !== "unkept";
   log.setState(
     stopped +
       (file ? "Running " + file.name + " as the program's input" : "Running") +
@@ -380,6 +380,12 @@ async function main() {
   // The program starts first, and the page sets itself up once it has
   // written its opening lines, during the pause that follows them.
   showModel(session.restoreModel());
+  // What another tab chooses or forgets of MODEL.DAT, this one takes on.
+  window.addEventListener("storage", (event) => {
+    if (event.storageArea !== localStorage) return;
+    const news = session.storageChanged(event.key, event.newValue);
+    if (news) showModel(session.model(), news);
+  });
   terminal.listen({
     idle: () => {
       const run = session.current();

@@ -98,13 +98,11 @@ function chooseModel(event) {
   const file = event.target.files[0];
   if (!file) return;
   event.target.value = "";
-  askFirst(
-    "The program reads " + file.name + " as " + session.MODEL_NAME + " as it starts anew.",
-    () => {
-      showModel(session.chooseModel(file));
-      start();
-    },
-  );
+  const as = file.name === session.MODEL_NAME ? "" : " as " + session.MODEL_NAME;
+  askFirst("The program reads " + file.name + as + " as it starts anew.", () => {
+    showModel(session.chooseModel(file));
+    start();
+  });
 }
 
 function forgetModel() {

@@ -36,14 +36,9 @@ const LINES = new TextDecoder(); // typed lines, as the line discipline gives th
 
 const session = {
   run: null, // the running program, or the one that has ended
-  // MODEL.DAT: null, or { bytes } once the program has read it, or from an
-  // earlier visit (with { stored, cut } when local storage held more than
-  // MODEL_KEPT bytes: how many, and whether `bytes` are only the first of
-  // them), or { file, name, size, delivered } while the
-  // program reads a chosen file; then also { read, marked } from the
-  // program, { failed } when the disk would not give it, and { unkept }
-  // when local storage would not keep it.
+  // MODEL.DAT, as the section on it below says.
   model: null,
+  seen: null, // what local storage held where MODEL.DAT is kept, when last looked at
   starts: 0, // runs started
 };
 
@@ -80,6 +75,7 @@ export function start({ file = null, ready, progress, modelFailed }) {
     slice: performance.now(),
     file: file ? new AnswersFile(file) : null,
     model: session.model,
+    modelGiven: null, // what it was given of MODEL.DAT (openModel)
     ready,
     progress,
     modelFailed,
@@ -250,18 +246,55 @@ export function output(run, bytes) {
 // The program reads MODEL.DAT from the page (openModel) and says how much of
 // it it read (modelRead): the page keeps exactly those bytes, and no name,
 // and gives them to the program at every start; a file chosen now is read
-// from the disk as the program asks for it.
+// from the disk as the program asks for it, and again at every start when
+// what the program reads of it is more than the page keeps.
+//
+// The session's MODEL.DAT is null, or one of
+//   { origin: "chosen", file, name, size, bytes }  a file chosen in this tab:
+//       `bytes` once the program has read of it all it reads, and they fit;
+//   { origin: "stored", bytes, stored, cut, elsewhere }  what local storage
+//       holds, at most MODEL_KEPT bytes of it (`stored` its size where it
+//       held more, `cut` whether `bytes` are only the first of them), kept
+//       by an earlier visit, or by another tab (`elsewhere`);
+//   { origin: "unkept", elsewhere }  local storage says that the file chosen
+//       last was longer than the page keeps;
+// and, of the latest run that read it, `probe`: { read, marked, failed }
+// (what the program read and found, and where the disk would not give more,
+// { at, why }), null until the program has read it; `unkept` when local
+// storage would not keep it.
+//
+// Local storage is shared with the page's other tabs: what one chooses or
+// forgets the others take on (modelStored), and a tab writes only over what
+// it last saw there, never back over another tab's word.
 
-// What local storage holds from an earlier visit, as the session's
-// MODEL.DAT: at most MODEL_KEPT bytes of it.
+// The format local storage holds it in: { version, bytes } (base64) or
+// { version, unkept } (the bytes read, more than MODEL_KEPT). Earlier pages
+// kept the bytes alone, in base64, and before that { name, data }.
+const MODEL_FORMAT = 2;
+
+// A MODEL.DAT that the program reads: from local storage at the page's start.
 export function restoreModel() {
-  session.model = storedModel();
+  const stored = readStorage();
+  session.seen = stored;
+  session.model = modelOf(stored, false);
   return session.model;
+}
+
+// Another tab wrote `value` under `key` of local storage (a null key: it
+// cleared it all; a null value: it removed it). Where that is MODEL.DAT,
+// the session takes it on, for the runs from the next on, and it returns
+// what the other tab did: "forgot" or "chose"; else null.
+export function storageChanged(key, value) {
+  if (key !== null && key !== MODEL_KEY) return null;
+  session.seen = value;
+  session.model = modelOf(value, true);
+  return session.model ? "chose" : "forgot";
 }
 
 // A MODEL.DAT chosen now, for the runs from the next on.
 export function chooseModel(file) {
-  session.model = { file, name: file.name, size: file.size, bytes: null, delivered: [] };
+  session.model = { origin: "chosen", file, name: file.name, size: file.size, bytes: null };
+  session.model.probe = null;
   return session.model;
 }
 
@@ -275,10 +308,19 @@ export function forgetModel() {
 
 // The page's one file for the program of `run`, its MODEL.DAT, if the
 // program asks for it by that name: what it reads of it, as it asks for it.
+// What it was given, while it fits what the page keeps, the run holds
+// (`run.modelGiven`) until the program says how much it read.
 export function openModel(run, name) {
   const model = run.model;
-  if (!model || name !== MODEL_NAME) return null;
+  if (!model || model.origin === "unkept" || name !== MODEL_NAME) return null;
+  model.probe = null;
+  const given = { parts: [], size: 0, failed: null };
+  run.modelGiven = given;
   let at = 0;
+  const keep = (part) => {
+    if (given.size <= MODEL_KEPT) given.parts.push(part);
+    given.size += part.length;
+  };
   return {
     read(size) {
       if (model.bytes) {
@@ -294,82 +336,120 @@ export function openModel(run, name) {
           (buffer) => {
             const part = new Uint8Array(buffer);
             at = from + part.length;
-            if (model.delivered && from < MODEL_KEPT) model.delivered.push(part);
+            keep(part);
             return part;
           },
           (error) => {
-            model.failed = { at: from, why: error.message || String(error) };
-            run.modelFailed();
-            return model.failed.why;
+            given.failed = { at: from, why: error.message || String(error) };
+            if (run.alive) run.modelFailed();
+            return given.failed.why;
           },
         );
     },
   };
 }
 
+// The disk would not give the program of `run` its MODEL.DAT past a point:
+// { at, why }, or null.
+export const modelFailure = (run) => (run.modelGiven ? run.modelGiven.failed : null);
+
 // The program of `run` has read `report.bytesRead` bytes of its MODEL.DAT:
-// those are kept, when they are all it would read of the whole.
+// those are kept, when they are all it would read of the whole and fit.
 export function modelRead(run, report) {
   const model = run.model;
-  if (session.model !== model || !report.opened) return;
-  model.read = report.bytesRead;
-  model.marked = report.marked;
-  if (!model.bytes) {
-    const parts = model.delivered;
-    const got = parts.reduce((sum, part) => sum + part.length, 0);
-    if (report.bytesRead <= got && report.bytesRead <= MODEL_KEPT) {
-      const joined = new Uint8Array(got);
-      let at = 0;
-      for (const part of parts) {
-        joined.set(part, at);
-        at += part.length;
-      }
-      model.bytes = joined.slice(0, report.bytesRead);
-      model.file = null;
-    }
-    model.delivered = null;
-  } else if (model.cut && report.bytesRead >= model.bytes.length) {
-    // It read all it was given of more that local storage holds, and might
-    // have read further: what storage holds stays as it is.
-    return;
-  } else if (model.bytes.length > report.bytesRead) {
-    model.bytes = model.bytes.slice(0, report.bytesRead);
-    model.cut = false;
-  }
-  storeModel(model);
-}
-
-// Keeps what the program read for the next visit; a model too long to keep
-// leaves none behind.
-function storeModel(model) {
-  try {
-    if (!model.bytes) {
-      localStorage.removeItem(MODEL_KEY);
+  const given = run.modelGiven;
+  run.modelGiven = null;
+  if (!model || !report.opened) return;
+  const read = report.bytesRead;
+  model.probe = { read, marked: report.marked, failed: given ? given.failed : null };
+  if (session.model !== model) return; // chosen or forgotten since it started
+  if (model.origin === "chosen") {
+    if (model.bytes || !given || given.failed) return;
+    if (read > MODEL_KEPT) {
+      writeStorage({ version: MODEL_FORMAT, unkept: read }, model);
       return;
     }
-    let text = "";
-    model.bytes.forEach((b) => (text += String.fromCharCode(b)));
-    localStorage.setItem(MODEL_KEY, btoa(text));
-    model.unkept = false;
+    model.bytes = joined(given.parts, read);
+    model.file = null;
+    writeStorage({ version: MODEL_FORMAT, bytes: toBase64(model.bytes) }, model);
+  } else if (read < model.bytes.length) {
+    // It read less than it was given: only those bytes can change what it
+    // does.
+    model.bytes = model.bytes.slice(0, read);
+    model.cut = false;
+    writeStorage({ version: MODEL_FORMAT, bytes: toBase64(model.bytes) }, model);
+  }
+  // Given the first MODEL_KEPT bytes of more, and reading them all, it might
+  // have read further: what storage holds stays as it is.
+}
+
+// The first `size` bytes of `parts`, as one.
+function joined(parts, size) {
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    if (at >= size) break;
+    const take = part.subarray(0, size - at);
+    bytes.set(take, at);
+    at += take.length;
+  }
+  return bytes;
+}
+
+function toBase64(bytes) {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(text);
+}
+
+// Writes `value` (null: removes it) where MODEL.DAT is kept, unless another
+// tab has written there since this one last looked: its word is the last
+// (but for a person's `forced` word in this one). `model`, if given, learns
+// whether the browser would keep it.
+function writeStorage(value, model = null, forced = false) {
+  try {
+    if (!forced && localStorage.getItem(MODEL_KEY) !== session.seen) return;
+    const text = value === null ? null : JSON.stringify(value);
+    if (text === null) localStorage.removeItem(MODEL_KEY);
+    else localStorage.setItem(MODEL_KEY, text);
+    session.seen = text;
+    if (model) model.unkept = false;
   } catch (ignored) {
-    model.unkept = true;
+    if (model) model.unkept = true;
   }
 }
 
-// What local storage holds, from an earlier visit; another page opened from
-// the disk may have written it, and the program reads of it what it reads.
-// Of more than MODEL_KEPT bytes only those are read.
-function storedModel() {
+// What local storage holds where MODEL.DAT is kept, or null.
+function readStorage() {
   try {
-    const stored = localStorage.getItem(MODEL_KEY);
-    if (stored === null) return null;
-    // An earlier page kept { name, data }.
-    const data = stored.startsWith("{") ? JSON.parse(stored).data : stored;
+    return localStorage.getItem(MODEL_KEY);
+  } catch (ignored) {
+    return null;
+  }
+}
+
+// The session's MODEL.DAT from `stored`, what local storage holds, written
+// by another tab (`elsewhere`) or by an earlier visit. Of more than
+// MODEL_KEPT bytes only those are read.
+function modelOf(stored, elsewhere) {
+  if (stored === null) return null;
+  try {
+    let data = stored;
+    if (stored.startsWith("{")) {
+      const value = JSON.parse(stored);
+      if (value.version === MODEL_FORMAT && value.unkept !== undefined) {
+        return { origin: "unkept", read: value.unkept, elsewhere, probe: null };
+      }
+      data = value.version === MODEL_FORMAT ? value.bytes : value.data;
+    }
+    const model = { origin: "stored", elsewhere, probe: null };
     const size = base64Size(data);
-    if (size <= MODEL_KEPT) return { bytes: fromBase64(data) };
+    if (size <= MODEL_KEPT) return Object.assign(model, { bytes: fromBase64(data) });
     // Four characters of base64 hold three bytes.
     const head = fromBase64(data.slice(0, Math.ceil(MODEL_KEPT / 3) * 4));
-    return { bytes: head.slice(0, MODEL_KEPT), stored: size, cut: true };
+    return Object.assign(model, { bytes: head.slice(0, MODEL_KEPT), stored: size, cut: true });
   } catch (ignored) {
     return null;
   }

@@ -252,13 +252,24 @@ async function choosemodel(page, bytes, name = "MODEL.DAT") {
   await agree(page);
   await page.waitForFunction(
     (chosen) => document.querySelector("#model-status").textContent.includes(chosen + ","),
-    name,
+    "the file " + (name === "MODEL.DAT" ? "chosen" : name),
   );
   await waitforquestion(page, PROMPT);
   // The program has read it, and the page has kept what it read.
   await page.waitForFunction(() =>
     document.querySelector("#model-status").textContent.includes("The program read "),
   );
+}
+
+// What local storage holds of MODEL.DAT: its bytes, or null (an earlier
+// page kept them in base64 alone).
+async function storedmodel(page) {
+  const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
+  if (stored === null) return null;
+  if (!stored.startsWith("{")) return Buffer.from(stored, "base64");
+  const { version, bytes } = JSON.parse(stored);
+  assert.strictEqual(version, 2);
+  return Buffer.from(bytes, "base64");
 }
 
 async function axe(page, state) {
@@ -824,7 +835,7 @@ describe("MODEL.DAT", () => {
     await axe(page, "with a chosen MODEL.DAT");
     const firstline = model.subarray(0, model.indexOf(10) + 1);
     const status = await page.locator("#model-status").innerText();
-    assert.match(status, new RegExp(`^MODEL\\.DAT: MODEL\\.DAT, ${model.length} bytes\\.`));
+    assert.match(status, new RegExp(`^MODEL\\.DAT: the file chosen, ${model.length} bytes\\.`));
     assert.strictEqual(firstline.length, model.length, "the fixture is one line");
     assert.match(status, /The program read all of it: the page keeps those bytes/);
     assert.match(status, /found its mark/);
@@ -844,8 +855,7 @@ describe("MODEL.DAT", () => {
     ]);
     // The browser keeps what the program read, its first line, and nothing
     // else, no name either.
-    const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
-    assert.deepStrictEqual(Buffer.from(stored, "base64"), firstline);
+    assert.deepStrictEqual(await storedmodel(page), firstline);
 
     // A new visit finds it again; forgetting it brings the notice back.
     await page.reload();
@@ -870,8 +880,7 @@ describe("MODEL.DAT", () => {
       await page.locator("#model-status").innerText(),
       /its first 107 bytes.*found its mark/,
     );
-    const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
-    assert.deepStrictEqual(Buffer.from(stored, "base64"), model.subarray(0, 107));
+    assert.deepStrictEqual(await storedmodel(page), model.subarray(0, 107));
     await page.reload();
     await waitforquestion(page, PROMPT);
     assert.doesNotMatch(await screentext(page), /MODEL\.DAT load failed/);
@@ -888,8 +897,8 @@ describe("MODEL.DAT", () => {
     assert.match(status, /its first 99 bytes/);
     assert.match(status, /did not find its mark/);
     assert.match(await screentext(page), /MODEL\.DAT load failed/);
+    assert.strictEqual((await storedmodel(page)).length, 99);
     const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
-    assert.strictEqual(Buffer.from(stored, "base64").length, 99);
     assert.ok(!stored.includes("big"), "the file's name is kept");
     await page.context().close();
   });
@@ -901,7 +910,7 @@ describe("MODEL.DAT", () => {
         name: "a first line of carriage returns, read as far as it goes",
         model: Buffer.alloc(1000007, 13),
         status:
-          /Local storage held 1,000,007 bytes of it, more than the 65,536 the page keeps: the program was given the first 65,536 and read them all/,
+          /Local storage held 1,000,007 bytes of it, more than the 65,536 bytes the page keeps: the program was given the first 65,536 and read them all/,
         kept: (model) => model,
         failed: true,
       },
@@ -909,7 +918,7 @@ describe("MODEL.DAT", () => {
         name: "a mark on the first line",
         model: Buffer.concat([Buffer.from("12345C\n"), Buffer.alloc(1000000, 0x41)]),
         status:
-          /earlier visit, 7 bytes\. Local storage held 1,000,007 bytes of it, more than the 65,536 the page keeps: the program read its first 7 bytes\. The program found its mark/,
+          /earlier visit, 7 bytes\. Local storage held 1,000,007 bytes of it, more than the 65,536 bytes the page keeps: the program read its first 7 bytes\. The program found its mark/,
         kept: (model) => model.subarray(0, 7),
         failed: false,
       },
@@ -923,8 +932,7 @@ describe("MODEL.DAT", () => {
       await waitforquestion(page, PROMPT);
       assert.match(await page.locator("#model-status").innerText(), status, name);
       assert.strictEqual(/MODEL\.DAT load failed/.test(await screentext(page)), failed, name);
-      const stored = await page.evaluate(() => localStorage.getItem("planner.model"));
-      assert.ok(Buffer.from(stored, "base64").equals(kept(model)), name + ": what is stored");
+      assert.ok((await storedmodel(page)).equals(kept(model)), name + ": what is stored");
       // It goes on as ever: the worked example's first answer takes it on.
       await answer(page, "1987");
       await waitforquestion(page, PROMPTS[1][0]);
@@ -1532,7 +1540,7 @@ describe("one step off the path", () => {
     assert.match(await page.locator("#confirm-text").innerText(), /holds the answers you gave/);
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "hidden" });
-    assert.match(await page.locator("#model-status").innerText(), /^MODEL\.DAT: MODEL\.DAT,/);
+    assert.match(await page.locator("#model-status").innerText(), /^MODEL\.DAT: the file chosen,/);
     assert.strictEqual(await given(page), "1987\n");
     // Closing the page asks too, in the browser's words; kept, it stays.
     const asked = [];
@@ -1744,6 +1752,55 @@ describe("one step off the path", () => {
       "2: savings at age 72: -7949649. The money runs out in retirement, at age 61, in 2017.",
     ]);
     await page.context().close();
+  });
+});
+
+// ---- Read as typed, kept as said ------------------------------------------------
+
+describe("read as typed, kept as said", () => {
+  test("two tabs: what one forgets or chooses of MODEL.DAT the other learns, and never writes back", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    const open = async () => {
+      const page = await context.newPage();
+      page.errors = [];
+      page.on("pageerror", (error) => page.errors.push(error.message));
+      await page.goto(pageurl);
+      await waitforquestion(page, PROMPT);
+      return page;
+    };
+    const status = (page) => page.locator("#model-status").innerText();
+    const model = transcript("suggested_with_model", ".model");
+    const one = await open();
+    await choosemodel(one, model);
+    const other = await open();
+    assert.match(
+      await status(other),
+      /chosen on an earlier visit, 28 bytes\. The program found its mark/,
+    );
+    await one.click("#forget");
+    await waitfor(one, "MODEL.DAT load failed");
+    await other.waitForFunction(
+      () =>
+        document.querySelector("#model-status").textContent ===
+        "No MODEL.DAT: another tab forgot it.",
+    );
+    await other.click("#restart");
+    await waitfor(other, "MODEL.DAT load failed");
+    await waitforquestion(other, PROMPT);
+    assert.strictEqual(await storedmodel(one), null);
+    // What one chooses, the other takes on: its next start reads it.
+    await choosemodel(other, model, "model.dat");
+    await one.waitForFunction(() =>
+      document
+        .querySelector("#model-status")
+        .textContent.includes("chosen in another tab, 28 bytes"),
+    );
+    await one.click("#restart");
+    await waitforquestion(one, PROMPT);
+    assert.doesNotMatch(await screentext(one), /load failed/);
+    assert.deepStrictEqual(await storedmodel(one), model);
+    assert.deepStrictEqual(one.errors.concat(other.errors), []);
+    await context.close();
   });
 });
 

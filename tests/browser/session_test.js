@@ -14,6 +14,7 @@
 const assert = require("node:assert");
 const path = require("node:path");
 const fs = require("node:fs");
+const os = require("node:os");
 const { after, before, describe, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
 const { launch } = require(path.join(__dirname, "engines/index.js"));
@@ -37,6 +38,7 @@ const NO_MODEL = "MODEL.DAT load failed, using default internal model";
 
 let browser;
 const started = Date.now();
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "planner-sessions-"));
 
 before(async () => {
   browser = await launch(engine);
@@ -45,6 +47,7 @@ before(async () => {
 
 after(async () => {
   if (browser) await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
   console.log(`${engine}: the sessions took ${((Date.now() - started) / SECONDS).toFixed(1)} s`);
 });
 
@@ -184,6 +187,45 @@ describe(`sessions in ${engine}`, () => {
       );
       await waitForQuestion(page, PROMPT);
       await runFile(page, "suggested_with_model.in");
+      assertSame(await saved(page), transcript("suggested_with_model.out"), "saved session");
+    }));
+
+  test("a MODEL.DAT longer than the page keeps is read at every start, and said so once", () =>
+    withPage(async (page) => {
+      // Its first line holds 100,000 carriage returns before the mark: the
+      // program reads all of it, more than the page keeps.
+      const file = path.join(scratch, "MODEL.DAT");
+      fs.writeFileSync(file, Buffer.concat([Buffer.alloc(100000, 13), Buffer.from("12345C\n")]));
+      const said =
+        "MODEL.DAT: the file chosen, 100,007 bytes. The program read all of it, more than the" +
+        " 65,536 bytes the page keeps: the page reads the file from the disk again at every" +
+        " start, and a new visit will not have it. The program found its mark in it.";
+      const status = () => page.evaluate(() => document.querySelector("#model-status").textContent);
+      // After each start: the words are the first start's, and the program
+      // found its mark (it says nothing of the model).
+      const started = async (how) => {
+        await page.waitFor(
+          () => document.querySelector("#model-status").textContent.includes("found its mark"),
+          null,
+          30 * SECONDS,
+        );
+        assert.strictEqual(await status(), said, how);
+        const screen = await page.evaluate(() => window.plannerPage.lines().join("\n"));
+        assert.doesNotMatch(screen, /MODEL\.DAT load failed/, how);
+      };
+      await page.chooseFile("#model", file);
+      await waitForQuestion(page, PROMPT);
+      await started("chosen");
+      await page.click("#restart");
+      await waitForQuestion(page, PROMPT);
+      await started("Start again");
+      await endInput(page);
+      await page.click("#terminal");
+      await page.press("Enter");
+      await waitForQuestion(page, PROMPT);
+      await started("Enter after the end");
+      await runFile(page, "suggested_with_model.in");
+      await started("an answers file");
       assertSame(await saved(page), transcript("suggested_with_model.out"), "saved session");
     }));
 
