@@ -16,6 +16,7 @@
 // First, so that the wasm compiles while the rest is set up.
 import { program } from "./page_wasm.js";
 import createPlanner from "program:glue";
+import constants from "program:constants";
 import * as chart from "./page_chart.js";
 import * as choices from "./page_choices.js";
 import * as core from "./page_core.js";
@@ -373,7 +374,12 @@ function checkLine(text) {
   const preview = view.input.preview(text);
   const tried = preview.ending ? null : host.tryLine(run, preview.given.replace(/\n$/, ""));
   const questions = tried ? Object.assign([], run.questions, tried.questions) : run.questions;
-  return core.lineProblems(preview, tried ? tried.answers : [], questions);
+  return core.lineProblems(
+    preview,
+    tried ? tried.answers : [],
+    questions,
+    constants.maxAnswerLength,
+  );
 }
 
 async function main() {

@@ -1,5 +1,5 @@
 // Prints, as JSON, what the page takes from the program itself: the name of
-// the model file, the questions and the columns by the names the page knows
+// the model file, the most characters it reads of one answer, the questions and the columns by the names the page knows
 // them by, and the layout of the record in which the program tells the page
 // what it printed (viewer/record.h). The build runs it under node, and the
 // page's modules import the whole object as "program:constants"
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "modelfile/model_file.h"
+#include "number/decimal.h"
 #include "questionnaire/questionnaire.h"
 #include "viewer/record.h"
 #include "viewer/viewer.h"
@@ -55,6 +56,7 @@ const char* type_name(planner::FieldType type) {
 
 int main() {
   std::string json = "{\"modelFileName\": " + quoted(planner::kModelFileName);
+  json += ",\n\"maxAnswerLength\": " + std::to_string(planner::kMaxAnswerLength);
   json += ",\n\"questions\": [";
   for (int i = 0; i < planner::kQuestionCount; ++i) {
     const planner::QuestionName question = planner::question_name(i);

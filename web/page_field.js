@@ -15,6 +15,7 @@
 // line sent meanwhile is held, and checked against that question when it
 // comes. A held key sends nothing more: a key's repeats are not presses.
 
+import { typedText } from "./page_core.js";
 import { $ } from "./page_dom.js";
 
 // An Enter or Send this soon after a new question, with nothing typed since
@@ -29,6 +30,7 @@ const field = {
   waiting: false, // a line is on its way: no question is asked now
   held: false, // the field's line is sent once the next question is asked
   problems: "", // the problems shown, as one text
+  fixed: null, // the line offered in place of the one shown to have problems
   sent: false, // a line was sent since the page was loaded
   // What setUp is given: what to do with a line a person sends, checks or
   // checks again.
@@ -99,13 +101,15 @@ const untouched = () =>
 
 // Shows `problems`, what the program said it would make of the line, by
 // the field and in the summary above it; none clears them. `ends` says
-// that sending the line as it stands would end the planner.
+// that sending the line as it stands would end the planner; `fixed` is the
+// line with the numbers a person wrote as one written so, offered in its
+// place, or null.
 //
 // The summary is an alert: a screen reader speaks it as it appears, not as
 // its text changes, so problems other than those shown come in a summary
 // made anew. The same problems again (a second Enter on the same line) are
 // said once more, briefly, by setUp's again.
-function showProblems(problems, ends = false) {
+function showProblems(problems, ends = false, fixed = null) {
   const input = $("answer");
   const shown = problems.length > 0;
   const text = problems.join(" ");
@@ -134,6 +138,9 @@ function showProblems(problems, ends = false) {
   $("send-anyway").textContent = ends
     ? "Send it as it stands, ending the planner"
     : "Send it as it stands";
+  field.fixed = shown ? fixed : null;
+  $("send-fixed").hidden = field.fixed === null;
+  $("send-fixed").textContent = field.fixed === null ? "" : "Send it as " + field.fixed;
   if (shown) input.setAttribute("aria-invalid", "true");
   else input.removeAttribute("aria-invalid");
   describe();
@@ -170,7 +177,7 @@ function send(event) {
   if (!field.typed && performance.now() - field.askedAt < SETTLE) {
     note(
       "That Enter came as the question appeared and was not sent. Press Enter again to send " +
-        (input.value === "" ? "an empty line." : input.value + "."),
+        (input.value === "" ? "an empty line." : "'" + typedText(input.value) + "'."),
     );
     return;
   }
@@ -192,7 +199,7 @@ function check() {
   }
   if (checked.problems.length > 0) {
     note("");
-    showProblems(checked.problems, checked.ends);
+    showProblems(checked.problems, checked.ends, checked.fixed || null);
     return;
   }
   sendAsItStands();
@@ -255,6 +262,14 @@ export function setUp({ send: onSend, check: onCheck, again: onAgain }) {
   // Send keeps the focus in the field, on a phone too: no tap on it takes it.
   $("send").addEventListener("mousedown", (event) => event.preventDefault());
   $("send-anyway").addEventListener("click", sendAsItStands);
+  // The line with its numbers written as one, checked as any other.
+  $("send-fixed").addEventListener("click", () => {
+    if (field.fixed === null || input.disabled) return;
+    input.value = field.fixed;
+    field.typed = true;
+    input.focus();
+    check();
+  });
   // A problem in the summary leads to the field (the summary is made anew
   // with each new problem: the form listens for it).
   $("answer-form").addEventListener("click", (event) => {

@@ -46,7 +46,8 @@ const FORBIDDEN = /[\x00-\x02\x05-\x08\x0b\x0c\x0e-\x14\x16\x18-\x1b\x1d-\x1f\x8
 describe("the input filter", () => {
   const cases = [
     ["an answer and Enter", "1987\r", "1987\r"],
-    ["a pasted file: line feeds and tabs", "1987\t31\n14000\n", "1987\t31\n14000\n"],
+    // A tab is echoed as a space: Backspace then takes back what it showed.
+    ["a pasted file: line feeds, and tabs as spaces", "1987\t31\n14000\n", "1987 31\n14000\n"],
     ["the controls a console uses", "\x03\x04\x15\x17\x1c\x7f", "\x03\x04\x15\x17\x1c\x7f"],
     ["Ctrl-H is Backspace", "12\b", "12\x7f"],
     ["arrow keys", "\x1b[A\x1b[1;5D\x1bOA", ""],
@@ -130,7 +131,7 @@ describe("the input filter", () => {
       const { text, cut } = filter.filter(input);
       assert.ok(!FORBIDDEN.test(text), `forbidden in ${JSON.stringify(text)}`);
       // What passes is what was there, in order (Ctrl-H given as Backspace).
-      const there = [...input.replace(/\x08/g, "\x7f")];
+      const there = [...input.replace(/\x08/g, "\x7f").replace(/\t/g, " ")];
       let at = 0;
       for (const c of text) {
         while (at < there.length && there[at] !== c) at++;
@@ -231,7 +232,7 @@ describe("a line as the terminal gives it to the program", () => {
   for (const [name, typed, line, given, ending, keys] of cases) {
     test(name, () => {
       const { preview, real } = discipline(typed, line);
-      assert.deepStrictEqual(preview, { given, ending, keys, cut: false });
+      assert.deepStrictEqual(preview, { given, ending, keys, cut: false, held: typed });
       assert.deepStrictEqual(real, { given, ending });
     });
   }
@@ -267,7 +268,9 @@ describe("a line as the terminal gives it to the program", () => {
 
   // What the field says of such a line before it is sent.
   const questions = [];
-  questions[1] = { title: "Starting year" };
+  questions[1] = { title: "Starting year", name: "year" };
+  questions[3] = { title: "How much have you already saved?", name: "savings" };
+  questions[4] = { title: "What are your annual savings?", name: "yearly savings" };
   const year = (text, more = {}) => answer(1, "number", text, more);
   const checks = [
     [
@@ -287,6 +290,7 @@ describe("a line as the terminal gives it to the program", () => {
           "'Starting year' would take 1987: This model is not valid before 1968.",
         ],
         ends: false,
+        fixed: null,
       },
     ],
     [
@@ -296,6 +300,7 @@ describe("a line as the terminal gives it to the program", () => {
       {
         problems: ["It holds Ctrl+C, which would end the planner, as in the terminal."],
         ends: true,
+        fixed: null,
       },
     ],
     [
@@ -308,14 +313,58 @@ describe("a line as the terminal gives it to the program", () => {
             " the terminal: the planner would end.",
         ],
         ends: true,
+        fixed: null,
       },
     ],
-    ["a plain answer is none", "1987", [year("1987")], { problems: [], ends: false }],
+    ["a plain answer is none", "1987", [year("1987")], { problems: [], ends: false, fixed: null }],
+    [
+      "what the terminal holds comes first, and the field says so",
+      ["5", "1985"],
+      [
+        year("51985", {
+          value: 1987,
+          valueText: "1987",
+          notice: "This model is not valid after 1987",
+        }),
+      ],
+      {
+        problems: [
+          "The terminal holds '5', typed there and not yet sent: the line goes on from it, and" +
+            " the program would get '51985'.",
+          "'Starting year' would take 1987: This model is not valid after 1987.",
+        ],
+        ends: false,
+        fixed: null,
+      },
+    ],
+    [
+      "a number in groups offers the line with it joined: the field's part of it",
+      ["1987 ", "31 14 000"],
+      [
+        year("1987", { left: " 31 14 000", kept: true }),
+        answer(2, "number", "31", { left: " 14 000", kept: true }),
+        answer(3, "number", "14", { left: " 000" }),
+        answer(4, "number", "000", { value: 0, valueText: "0" }),
+      ],
+      {
+        problems: [
+          "The terminal holds '1987 ', typed there and not yet sent: the line goes on from it," +
+            " and the program would get '1987 31 14 000'.",
+          "'14 000' would not be read as one number: savings 14, yearly savings 0. Written" +
+            " without blanks, 14000 is one number.",
+        ],
+        ends: false,
+        fixed: "31 14000",
+      },
+    ],
   ];
   for (const [name, line, answers, expected] of checks) {
     test(name, () => {
-      const preview = new core.InputFilter().preview(line);
-      assert.deepStrictEqual(core.lineProblems(preview, answers, questions), expected);
+      const [held, typed] = Array.isArray(line) ? line : ["", line];
+      const filter = new core.InputFilter();
+      filter.filter(held);
+      const preview = filter.preview(typed);
+      assert.deepStrictEqual(core.lineProblems(preview, answers, questions, 32), expected);
     });
   }
 });
@@ -336,11 +385,11 @@ test("the program's output is shown, never obeyed: controls become visible", () 
 
 describe("what the program took of a typed line", () => {
   const questions = [];
-  questions[1] = { title: "Starting year" };
-  questions[2] = { title: "How old are you?" };
-  questions[3] = { title: "How much have you already saved?" };
-  questions[4] = { title: "What are your annual savings?" };
-  questions[5] = { title: "What interest do your savings earn?" };
+  questions[1] = { title: "Starting year", name: "year" };
+  questions[2] = { title: "How old are you?", name: "age" };
+  questions[3] = { title: "How much have you already saved?", name: "savings" };
+  questions[4] = { title: "What are your annual savings?", name: "yearly savings" };
+  questions[5] = { title: "What interest do your savings earn?", name: "interest" };
   const cases = [
     ["an answer read whole says nothing", "14000\n", [answer(3, "number", "14000")], ""],
     [
@@ -409,6 +458,22 @@ describe("what the program took of a typed line", () => {
     ],
     ["the end of the input says nothing", "", [answer(2, "end", "")], ""],
     [
+      "a number sent in groups as it stood says what each question took",
+      "14 000\n",
+      [
+        answer(3, "number", "14", { left: " 000" }),
+        answer(4, "number", "000", { value: 0, valueText: "0" }),
+      ],
+      "'14 000' was read as savings 14, yearly savings 0.",
+    ],
+    [
+      "a character beyond ASCII is no number, without a stray mark after it",
+      "−5\n",
+      [answer(3, "none", "−5", { textSize: 4, value: 14000, valueText: "14000", kept: true })],
+      "'−5' began with '−' (U+2212), which the program does not read as a minus sign: savings" +
+        " kept 14000 ('−5' is no number, and the rest of the line went with it).",
+    ],
+    [
       "zero where zero was suggested is an answer as typed",
       "0\n",
       [answer(9, "number", "0", { value: 0, valueText: "0", kept: true })],
@@ -417,8 +482,13 @@ describe("what the program took of a typed line", () => {
     [
       "a number after one read whole and a comma",
       "1987 3,5\n",
-      [answer(1, "number", "1987", { left: " 3,5", kept: true }), answer(2, "number", "3")],
-      "'3' answered 'How old are you?'.",
+      [
+        answer(1, "number", "1987", { left: " 3,5", kept: true }),
+        answer(2, "number", "3", { left: ",5" }),
+        answer(3, "none", ",5", { value: 14000, valueText: "14000", kept: true }),
+      ],
+      "'3' answered 'How old are you?'; ',5' answered 'How much have you already saved?'," +
+        " which kept 14000.",
     ],
   ];
   for (const [name, typed, answers, note] of cases) {
@@ -491,8 +561,8 @@ describe("what the program took of a typed line", () => {
         answer(4, "number", "000", { value: 0, valueText: "0" }),
       ],
       [
-        "'14 000' would be read as 2 answers: 'How much have you already saved?' would take 14" +
-          " and 'What are your annual savings?' 0. Written without blanks, 14000 is one number.",
+        "'14 000' would not be read as one number: savings 14, yearly savings 0. Written" +
+          " without blanks, 14000 is one number.",
       ],
     ],
     [
@@ -504,9 +574,8 @@ describe("what the program took of a typed line", () => {
         answer(5, "number", "000", { value: 1, valueText: "0" }),
       ],
       [
-        "'1 500 000' would be read as 3 answers: 'How much have you already saved?' would take 1," +
-          " 'What are your annual savings?' 500 and 'What interest do your savings earn?' 0." +
-          " Written without blanks, 1500000 is one number.",
+        "'1 500 000' would not be read as one number: savings 1, yearly savings 500, interest" +
+          " 0. Written without blanks, 1500000 is one number.",
       ],
     ],
     [
@@ -533,9 +602,120 @@ describe("what the program took of a typed line", () => {
       [],
     ],
   ];
+  // Digit groups anywhere on a line, with each blank a keyboard or a paste
+  // gives: the program's dry run of each, and the one sentence on it.
+  const grouped = (blank) => [
+    "1987 31 14" + blank + "000",
+    [
+      answer(1, "number", "1987", { left: " 31 14" + blank + "000", kept: true }),
+      answer(2, "number", "31", { left: " 14" + blank + "000", kept: true }),
+      answer(3, "number", "14", { left: blank + "000" }),
+      blank === " " || blank === "\t"
+        ? answer(4, "number", "000", { value: 0, valueText: "0" })
+        : answer(4, "none", blank + "000", {
+            textSize: utf8(blank) + 3,
+            value: 3800,
+            valueText: "3800",
+            kept: true,
+          }),
+    ],
+    [
+      "'14 000' would not be read as one number: savings 14, yearly savings " +
+        (blank === " " || blank === "\t"
+          ? "0"
+          : "would keep 3800 ('000' is no number, and the rest of the line goes with it)") +
+        ". Written without blanks, 14000 is one number.",
+    ],
+  ];
+  problems.push(
+    ["groups after a line's first answer", ...grouped(" ")],
+    ["groups after a tab", ...grouped("\t")],
+    ["groups after a no-break space", ...grouped("\u00a0")],
+    ["groups after a narrow no-break space", ...grouped("\u202f")],
+    ["groups after a thin space", ...grouped("\u2009")],
+    [
+      "a million after the age",
+      "31 1 500 000",
+      [
+        answer(2, "number", "31", { left: " 1 500 000", kept: true }),
+        answer(3, "number", "1", { left: " 500 000" }),
+        answer(4, "number", "500", { left: " 000" }),
+        answer(5, "number", "000", { value: 1, valueText: "0" }),
+      ],
+      [
+        "'1 500 000' would not be read as one number: savings 1, yearly savings 500, interest" +
+          " 0. Written without blanks, 1500000 is one number.",
+      ],
+    ],
+    [
+      "groups with cents",
+      "1 500.50",
+      [
+        answer(3, "number", "1", { left: " 500.50" }),
+        answer(4, "number", "500.50", { value: 500.5, valueText: "500.5" }),
+      ],
+      [
+        "'1 500.50' would not be read as one number: savings 1, yearly savings 500.5. Written" +
+          " without blanks, 1500.50 is one number.",
+      ],
+    ],
+    [
+      "the minus sign of typeset text",
+      "\u2212500",
+      [answer(3, "none", "\u2212500", { textSize: 6, value: 14000, valueText: "14000" })],
+      [
+        "'\u2212500' begins with '\u2212' (U+2212), which the program does not read as a minus" +
+          " sign: savings would keep 14000 ('\u2212500' is no number, and the rest of the line" +
+          " goes with it). Written with '-', -500 is the number.",
+      ],
+    ],
+    [
+      "a character beyond ASCII, its size in bytes, is whole",
+      "é",
+      [answer(3, "none", "é", { textSize: 2, value: 14000, valueText: "14000", kept: true })],
+      ["'é' is no number: 'How much have you already saved?' would keep 14000."],
+    ],
+    [
+      "more than the 32 characters the program reads of one answer",
+      "1".repeat(35),
+      [answer(3, "number", "1".repeat(32), { left: "111" }), answer(4, "number", "111")],
+      [
+        "The program reads at most 32 characters of one answer: only '" +
+          "1".repeat(32) +
+          "' of '" +
+          "1".repeat(35) +
+          "' would be read, for 'How much have you already saved?', and the rest would answer" +
+          " the questions after it.",
+        "'111' would answer 'What are your annual savings?'.",
+      ],
+    ],
+    [
+      "a character that turns the text around is named, and no part of a number",
+      "\u202e00041",
+      [answer(1, "none", "\u202e00041", { textSize: 8, value: 1987, valueText: "1987" })],
+      [
+        "'[U+202E]00041' is no number: 'Starting year' would keep 1987.",
+        "It holds U+202E, which changes the direction in which text is shown and is no part of" +
+          " a number: the field may show what follows out of order. The program would get" +
+          " '[U+202E]00041'.",
+      ],
+    ],
+    [
+      "right-to-left letters are kept apart from the page's words",
+      "\u05e9\u05dc\u05d5\u05dd",
+      [
+        answer(1, "none", "\u05e9\u05dc\u05d5\u05dd", {
+          textSize: 8,
+          value: 1987,
+          valueText: "1987",
+        }),
+      ],
+      ["'\u2068\u05e9\u05dc\u05d5\u05dd\u2069' is no number: 'Starting year' would keep 1987."],
+    ],
+  );
   for (const [name, typed, answers, expected] of problems) {
     test("before sending: " + name, () => {
-      assert.deepStrictEqual(core.answerProblems(typed, answers, questions), expected);
+      assert.deepStrictEqual(core.answerProblems(typed, answers, questions, 32), expected);
     });
   }
 });

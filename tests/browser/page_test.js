@@ -580,9 +580,12 @@ describe("the answer field and the tables", () => {
     await axe(page, "at load");
     const answers = CYCLE.trim().split(" ");
     // The terminal and the field follow the same program: half of the year
-    // typed in the terminal, the rest through the field.
+    // typed in the terminal, the rest through the field, which says so.
     await type(page, "19");
     await answer(page, "87");
+    await page.locator("#answer-summary").waitFor();
+    assert.match(await page.locator("#answer-problems").innerText(), /The terminal holds '19'/);
+    await page.click("#send-anyway");
     for (let i = 1; i < PROMPTS.length; i++) {
       await waitforquestion(page, PROMPTS[i][0]);
       const tree = await page.locator("main").ariaSnapshot();
@@ -1571,8 +1574,8 @@ describe("one step off the path", () => {
     }
     await page.locator("#answer-summary").waitFor();
     assert.deepStrictEqual(await problems(page), [
-      "'14 000' would be read as 2 answers: 'How much have you already saved?' would take 14" +
-        " and 'What are your annual savings?' 0. Written without blanks, 14000 is one number.",
+      "'14 000' would not be read as one number: savings already made 14, yearly savings 0." +
+        " Written without blanks, 14000 is one number.",
     ]);
     assert.strictEqual(await page.locator("#send-anyway").innerText(), "Send it as it stands");
     assert.strictEqual(await given(page), "1987\n31\n");
@@ -1583,7 +1586,7 @@ describe("one step off the path", () => {
     await page.keyboard.type("3 800");
     await page.keyboard.press("Enter");
     await page.locator("#answer-summary").waitFor();
-    assert.match((await problems(page))[0], /^'3 800' would be read as 2 answers: /);
+    assert.match((await problems(page))[0], /^'3 800' would not be read as one number: /);
     // Sent as it stands, it is what the person chose.
     await page.click("#send-anyway");
     await waitforquestion(page, PROMPTS[5][0]);
@@ -1724,8 +1727,9 @@ describe("one step off the path", () => {
     // A line begun in the terminal: the field's text goes on from it.
     await paste(page, "1".repeat(4000));
     const long = await pasted("2".repeat(200));
+    assert.match(long[0], /^The terminal holds '1{40}…', typed there and not yet sent/);
     assert.match(
-      long[0],
+      long[1],
       /^With what is typed in the terminal, the line would be longer than 4,095/,
     );
     assert.strictEqual(await given(page), "");
@@ -1758,6 +1762,108 @@ describe("one step off the path", () => {
 // ---- Read as typed, kept as said ------------------------------------------------
 
 describe("read as typed, kept as said", () => {
+  const CLIPBOARD = { permissions: ["clipboard-read", "clipboard-write"] };
+  const problems = (page) => page.locator("#answer-problems li").allTextContents();
+  const entries = (page) => page.locator("#log p").allTextContents();
+
+  // Puts `text` on the clipboard and pastes it over what the field holds, as
+  // a person pastes from another program, and presses Enter.
+  async function pastetofield(page, text) {
+    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+    await page.click("#answer");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Control+V");
+    assert.strictEqual((await fieldstate(page)).value, text);
+    await page.keyboard.press("Enter");
+    await page.locator("#answer-summary").waitFor();
+    return problems(page);
+  }
+
+  test("digit groups anywhere on a line, with any blank, are stopped and offered joined", async () => {
+    const { page } = await openpage(CLIPBOARD);
+    await page.click("#answer");
+    await page.keyboard.type("1987 31 14 000");
+    await page.keyboard.press("Enter");
+    await page.locator("#answer-summary").waitFor();
+    assert.deepStrictEqual(await problems(page), [
+      "'14 000' would not be read as one number: savings already made 14, yearly savings 0." +
+        " Written without blanks, 14000 is one number.",
+    ]);
+    assert.strictEqual(await given(page), "");
+    assert.strictEqual(await page.locator("#send-fixed").innerText(), "Send it as 1987 31 14000");
+    await page.click("#send-fixed");
+    await waitforquestion(page, PROMPTS[3][0]);
+    assert.strictEqual(await given(page), "1987 31 14000\n");
+    // Pasted from text that groups digits with a no-break space: the program
+    // would take the first group and drop the rest of the line.
+    assert.deepStrictEqual(await pastetofield(page, "1\u00a0500.50"), [
+      "'1 500.50' would not be read as one number: yearly savings 1, interest would keep 12" +
+        " ('500.50' is no number, and the rest of the line goes with it). Written without" +
+        " blanks, 1500.50 is one number.",
+    ]);
+    await page.click("#send-fixed");
+    await waitforquestion(page, PROMPTS[4][0]);
+    // The minus sign of typeset text is no minus sign to the program.
+    const [minus] = await pastetofield(page, "\u22125");
+    assert.match(minus, /^'\u22125' begins with '\u2212' \(U\+2212\), which the program does not/);
+    assert.match(minus, /Written with '-', -5 is the number\.$/);
+    await page.click("#send-fixed");
+    await waitforquestion(page, PROMPTS[5][0]);
+    // Groups after the age, with a narrow no-break space and a thin one.
+    await answer(page, suggested(5));
+    await waitfortables(page, 1);
+    await waitforquestion(page, PROMPT);
+    const [million] = await pastetofield(page, "1987 31 1\u202f500\u2009000");
+    assert.match(million, /^'1 500 000' would not be read as one number: savings already made 1,/);
+    assert.strictEqual(await given(page), "1987 31 14000\n1500.50\n-5\n" + suggested(5) + "\n");
+    await page.context().close();
+  });
+
+  test("the 32 characters the program reads of an answer are said before it goes", async () => {
+    const { page } = await openpage();
+    await answer(page, "1987 31");
+    await waitforquestion(page, PROMPTS[2][0]);
+    await page.keyboard.type("1".repeat(35));
+    await page.keyboard.press("Enter");
+    await page.locator("#answer-summary").waitFor();
+    const [cut, notice, rest] = await problems(page);
+    assert.match(notice, /would take 1000000/);
+    assert.match(cut, /^The program reads at most 32 characters of one answer: only '1{32}' of/);
+    assert.match(rest, /^'111' would answer 'What are your annual savings\?'/);
+    assert.strictEqual(await given(page), "1987 31\n");
+    await page.context().close();
+  });
+
+  test("a line begun in the terminal is checked as the program gets it, echoed as it gets it", async () => {
+    const { page } = await openpage();
+    await type(page, "5");
+    await page.click("#answer");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("1985");
+    await page.keyboard.press("Enter");
+    await page.locator("#answer-summary").waitFor();
+    const [held, notice] = await problems(page);
+    assert.strictEqual(
+      held,
+      "The terminal holds '5', typed there and not yet sent: the line goes on from it, and the" +
+        " program would get '51985'.",
+    );
+    assert.match(notice, /^'Starting year' would take 1987: This model is not valid after 1987/);
+    await page.click("#send-anyway");
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), "51985\n");
+    // A tab pasted, then Backspace: the terminal shows what the program gets.
+    await paste(page, "3\t");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("1");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[2][0]);
+    assert.strictEqual(await given(page), "51985\n31\n");
+    const screen = await screentext(page);
+    assert.ok(screen.includes(PROMPTS[1][0] + "31\n"), screen);
+    await page.context().close();
+  });
+
   test("two tabs: what one forgets or chooses of MODEL.DAT the other learns, and never writes back", async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const open = async () => {
@@ -1801,6 +1907,26 @@ describe("read as typed, kept as said", () => {
     assert.deepStrictEqual(await storedmodel(one), model);
     assert.deepStrictEqual(one.errors.concat(other.errors), []);
     await context.close();
+  });
+
+  test("characters that turn text around never reorder the page's own words", async () => {
+    const { page } = await openpage(CLIPBOARD);
+    const said = await pastetofield(page, "\u202e2891 :si rewsna laer ehT");
+    assert.deepStrictEqual(said, [
+      "'[U+202E]2891 :si rewsna laer ehT' is no number: 'Starting year' would keep 1987.",
+      "It holds U+202E, which changes the direction in which text is shown and is no part of a" +
+        " number: the field may show what follows out of order. The program would get" +
+        " '[U+202E]2891 :si rewsna laer ehT'.",
+    ]);
+    await page.click("#send-anyway");
+    await waitforquestion(page, PROMPTS[1][0]);
+    const log = (await entries(page)).join("\n");
+    assert.ok(log.includes("'[U+202E]2891 :si rewsna laer ehT' is no number"), log);
+    const shown = await page.evaluate(() =>
+      ["#log", "#answer-form", "#state"].map((id) => document.querySelector(id).innerText).join(),
+    );
+    assert.ok(!shown.includes("\u202e"), "a direction mark in the page's words");
+    await page.context().close();
   });
 });
 
