@@ -188,6 +188,7 @@ function render(shown) {
   tables.show(run.tables, fresh);
   chart.summarize(run.tables.summaries, run.tables.done, real);
   drawChart();
+  choices.refresh();
 }
 
 function drawChart(width) {
@@ -286,6 +287,8 @@ function start(file, note = "") {
   const stopped = view && view.run.alive ? stop(view) : "";
   terminal.reset();
   resetViews();
+  // What the field held unsent, the person agreed to discard.
+  field.discard();
   const run = session.start({
     file,
     ready: (fromFile) => terminal.ready(fromFile),
@@ -433,7 +436,10 @@ async function main() {
     check: checkLine,
     again: (text) => log.sayAlone("error", "Still not sent: " + text),
   });
-  choices.setUp(start);
+  choices.setUp(start, () => ({
+    field: field.unsent(),
+    terminal: view && view.input && view.run.alive ? view.input.held() : "",
+  }));
   $("save").addEventListener("click", () => output.save(session.current()));
   $("csv").addEventListener("click", () => output.saveCsv(session.current(), real));
   $("real").addEventListener("change", (event) => setReal(event.target.checked));

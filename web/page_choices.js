@@ -2,23 +2,47 @@
 // program has ended, an answers file or a MODEL.DAT chosen, and forgetting
 // it; and what ends one, closing or reloading the page. Each goes through
 // askFirst or atStake, the one check before a session goes:
-// while it holds something a person made (answers given, tables), running
-// or ended, typed or from a file, the page asks first, in a dialog whose
-// default keeps the session. Nothing else starts one but the page's load.
+// while it holds something a person made (answers given, tables, a line
+// typed and not sent, in the field or in the terminal), running or ended,
+// typed or from a file, the page asks first, in a dialog whose default
+// keeps the session, and whose words follow the session as it goes on.
+// Nothing else starts one but the page's load.
 
+import { typedText } from "./page_core.js";
 import { $, countOf } from "./page_dom.js";
 import { looksLikeText } from "./page_files.js";
 import { showModel } from "./page_model.js";
 import * as session from "./page_session.js";
 
-// Starts a new session (page.js): given to setUp.
+// Starts a new session (page.js), and what a person typed and has not sent
+// (page.js): given to setUp.
 let start = () => {};
+let unsent = () => ({ field: "", terminal: "" });
 
-// What a new session would discard of the one there is: a sentence, or ""
+// What a new session would discard of the one there is: sentences, or ""
 // when it holds nothing a person made.
 function atStake() {
   const run = session.current();
-  if (!run) return "";
+  const typed = unsent();
+  const lines = [];
+  if (typed.field.trim() !== "") {
+    lines.push("The answer field holds '" + typedText(short(typed.field)) + "', not sent.");
+  }
+  if (typed.terminal !== "") {
+    lines.push(
+      "The terminal holds '" + typedText(short(typed.terminal)) + "', a line begun and not sent.",
+    );
+  }
+  const made = run ? madeBy(run) : "";
+  return [made].concat(lines).join(" ").trim();
+}
+
+// At most a few words of a line a person typed.
+const short = (text) => (text.length > 60 ? text.slice(0, 59) + "…" : text);
+
+// What the run `run` made that a new session would discard: a sentence, or
+// "".
+function madeBy(run) {
   const done = run.tables.done;
   if (done === 0 && run.given === "") return "";
   if (run.mode === "file") {
@@ -38,8 +62,9 @@ function atStake() {
   );
 }
 
-// What the dialog open now would do, were the person to agree.
+// What the dialog open now would do, were the person to agree, and why.
 let agreed = null;
+let reason = "";
 
 // Does `proceed`, which starts a new session (for `why`), once the person
 // agrees, when the session there is holds something they made.
@@ -51,17 +76,34 @@ function askFirst(why, proceed) {
   }
   const dialog = $("confirm");
   if (dialog.open) return;
-  $("confirm-text").textContent =
-    why +
-    " " +
-    stake +
-    " A new session discards it: Save session and Save tables as CSV keep it first.";
+  reason = why;
+  say(stake);
   dialog.returnValue = "";
   agreed = proceed;
   // The focus goes to keeping the session, which the dialog's title and
   // text describe: a screen reader that speaks neither the dialog's name
   // nor its description as the focus enters it (Orca) speaks them so.
   dialog.showModal();
+}
+
+// The dialog's words on what a new session would discard.
+function say(stake) {
+  const run = session.current();
+  const saved = run && madeBy(run) !== "";
+  $("confirm-text").textContent =
+    reason +
+    " " +
+    stake +
+    " A new session discards it" +
+    (saved ? ": Save session and Save tables as CSV keep the session first." : ".");
+}
+
+// The session has gone on: the dialog, if open, says what a new one would
+// discard now.
+export function refresh() {
+  if (!$("confirm").open) return;
+  const stake = atStake();
+  if (stake) say(stake);
 }
 
 // The dialog says that it has closed a moment after it has: by then it
@@ -148,9 +190,11 @@ export function enterAfterEnd() {
 }
 
 // Sets the controls up; `startSession(file, note)` starts a new session,
-// reading the answers file `file` if given, with the page's `note` on it.
-export function setUp(startSession) {
+// reading the answers file `file` if given, with the page's `note` on it;
+// `typed()` gives what a person typed and has not sent: { field, terminal }.
+export function setUp(startSession, typed) {
   start = startSession;
+  unsent = typed;
   $("model").addEventListener("change", chooseModel);
   $("answers-file").addEventListener("change", runAnswers);
   $("forget").addEventListener("click", forgetModel);

@@ -80,19 +80,31 @@ export function wait() {
   showProblems([]);
 }
 
+// No question is asked now, for the reason `text`: what a person typed in
+// the field and has not sent stays in it, theirs until a new session asks
+// to discard it (discard).
 export function stopAsking(text) {
   $("answer-label").textContent = text;
   $("answer-hint").textContent = "";
   const input = $("answer");
-  input.value = "";
+  if (!field.typed) input.value = "";
   input.disabled = true;
   $("send").disabled = true;
-  field.typed = false;
   field.question = null;
   field.waiting = false;
   field.held = false;
   note("");
   showProblems([]);
+}
+
+// What a person typed in the field and has not sent, or "".
+export const unsent = () => (field.typed ? $("answer").value : "");
+
+// A new session discards what the field holds: the person agreed to it.
+export function discard() {
+  $("answer").value = "";
+  field.typed = false;
+  field.held = false;
 }
 
 // Whether the field holds the suggestion as the question put it.

@@ -45,6 +45,8 @@ export function open({ line, interrupted }) {
     // What the line discipline would make of `text` typed after the line
     // being edited (InputFilter.preview).
     preview: (text) => filter.preview(text),
+    // What the line being edited holds: typed, and not yet handed on.
+    held: () => filter.line.join(""),
     close: () => master.dispose(),
   };
 }

@@ -1764,6 +1764,8 @@ describe("one step off the path", () => {
 describe("read as typed, kept as said", () => {
   const CLIPBOARD = { permissions: ["clipboard-read", "clipboard-write"] };
   const problems = (page) => page.locator("#answer-problems li").allTextContents();
+  const dialog = (page) => page.locator("#confirm");
+  const confirmtext = (page) => page.locator("#confirm-text").innerText();
   const entries = (page) => page.locator("#log p").allTextContents();
 
   // Puts `text` on the clipboard and pastes it over what the field holds, as
@@ -1861,6 +1863,63 @@ describe("read as typed, kept as said", () => {
     assert.strictEqual(await given(page), "51985\n31\n");
     const screen = await screentext(page);
     assert.ok(screen.includes(PROMPTS[1][0] + "31\n"), screen);
+    await page.context().close();
+  });
+
+  test("what is typed and not sent is asked for before anything discards it", async () => {
+    const { page } = await openpage();
+    const asked = async (what, stake) => {
+      await dialog(page).waitFor();
+      assert.match(await confirmtext(page), stake, what);
+      await page.keyboard.press("Escape");
+      await dialog(page).waitFor({ state: "hidden" });
+    };
+    // Nine answers typed in the field, not sent.
+    const nine = suggested(0, 9);
+    await page.click("#answer");
+    await page.keyboard.type(nine);
+    await page.click("#restart");
+    await asked(
+      "Start again",
+      new RegExp(`The answer field holds '${nine.replace(/\./g, "\\.")}', not sent\\.`),
+    );
+    assert.strictEqual((await fieldstate(page)).value, nine);
+    await page.setInputFiles("#answers-file", {
+      name: "answers.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from(CYCLE),
+    });
+    await asked("an answers file", /The answer field holds/);
+    // A half line in the terminal.
+    await page.click("#answer");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Delete");
+    await type(page, "5");
+    await page.click("#restart");
+    await asked("Start again", /The terminal holds '5', a line begun and not sent\./);
+    await page.click("#terminal");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[1][0]);
+    assert.strictEqual(await given(page), "5\n");
+    // The planner ending keeps what the field holds; a new session asks.
+    await page.click("#answer");
+    await page.keyboard.type("45");
+    await endinput(page);
+    assert.strictEqual((await fieldstate(page)).value, "45");
+    await page.click("#restart");
+    await dialog(page).waitFor();
+    assert.match(await confirmtext(page), /The answer field holds '45', not sent\./);
+    await startanew(page);
+    await waitforquestion(page, PROMPT);
+    assert.strictEqual((await fieldstate(page)).value, "1987");
+    // With only a line typed, closing the page asks too.
+    await page.click("#answer");
+    await page.keyboard.type("1990");
+    const closing = [];
+    page.on("dialog", (shown) => closing.push(shown.type()) && shown.dismiss());
+    await page.close({ runBeforeUnload: true });
+    await page.waitForTimeout(500);
+    assert.deepStrictEqual(closing, ["beforeunload"]);
     await page.context().close();
   });
 
