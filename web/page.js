@@ -7,11 +7,11 @@
 // Its parts are the page's other modules, each on its concern: dom,
 // terminal, log, field, input (what is typed), tables, chart, files, model
 // (what the page says of MODEL.DAT), output, views, choices (what starts a
-// new session), host, held (what the page holds packed), wasm and core
-// (what touches no page). What the page shows comes from what the program
-// printed or told it: the page knows no rule of the program. Nothing is
-// sent anywhere; only what the program read of a chosen MODEL.DAT is kept,
-// in local storage.
+// new session), presses (what a held key sends), host, held (what the page
+// holds packed), wasm and core (what touches no page). What the page shows
+// comes from what the program printed or told it: the page knows no rule of
+// the program. Nothing is sent anywhere; only what the program read of a
+// chosen MODEL.DAT is kept, in local storage.
 
 // First, so that the wasm compiles while the rest is set up.
 import { program } from "./page_wasm.js";
@@ -28,6 +28,7 @@ import * as input from "./page_input.js";
 import * as log from "./page_log.js";
 import { showModel } from "./page_model.js";
 import * as output from "./page_output.js";
+import { holdPresses } from "./page_presses.js";
 import * as session from "./page_session.js";
 import * as tables from "./page_tables.js";
 import * as terminal from "./page_terminal.js";
@@ -388,6 +389,7 @@ function checkLine(text) {
 async function main() {
   // The program starts first, and the page sets itself up once it has
   // written its opening lines, during the pause that follows them.
+  holdPresses();
   showModel(session.restoreModel());
   // What another tab chooses or forgets of MODEL.DAT, this one takes on.
   window.addEventListener("storage", (event) => {

@@ -13,7 +13,8 @@
 // is corrected or sent as it stands. From the moment a line is on its way to
 // the program until its next question, the field says that it waits; a
 // line sent meanwhile is held, and checked against that question when it
-// comes. A held key sends nothing more: a key's repeats are not presses.
+// comes. A held key sends nothing more: a key's repeats are not presses
+// (page_presses.js).
 
 import { typedText } from "./page_core.js";
 import { $ } from "./page_dom.js";
@@ -250,11 +251,6 @@ export function setUp({ send: onSend, check: onCheck, again: onAgain }) {
   const input = $("answer");
   const form = $("answer-form");
   form.addEventListener("submit", send);
-  // Enter held down repeats: only its first press counts, on the field,
-  // Send and the choice to send as it stands alike.
-  form.addEventListener("keydown", (event) => {
-    if (event.repeat && event.key === "Enter") event.preventDefault();
-  });
   input.addEventListener("focus", () => input.select());
   input.addEventListener("mousedown", () => {
     field.pressed = document.activeElement !== input;

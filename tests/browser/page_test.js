@@ -272,6 +272,13 @@ async function storedmodel(page) {
   return Buffer.from(bytes, "base64");
 }
 
+// A key pressed again, as a person presses it again: not sooner than a
+// tenth of a second after the last.
+async function pressagain(page, key) {
+  await page.waitForTimeout(150);
+  await page.keyboard.press(key);
+}
+
 async function axe(page, state) {
   const { violations } = await new AxeBuilder({ page }).withTags(AXE_TAGS).analyze();
   const found = violations.map(
@@ -530,7 +537,7 @@ describe("the answer field and the tables", () => {
     await page.keyboard.type("1987");
     await page.keyboard.press("Enter");
     await waitforquestion(page, PROMPTS[1][0]);
-    await page.keyboard.press("Enter");
+    await pressagain(page, "Enter");
     await page.waitForTimeout(300);
     assert.strictEqual(await given(page), "1987\n");
     assert.strictEqual(await page.locator("#answer-label").textContent(), PROMPTS[1][0]);
@@ -1923,6 +1930,46 @@ describe("read as typed, kept as said", () => {
     await page.context().close();
   });
 
+  test("Enter held after the end asks once; presses as fast as a held key answer once", async () => {
+    const { page } = await openpage();
+    await answer(page, "1987");
+    await waitforquestion(page, PROMPTS[1][0]);
+    await endinput(page);
+    await page.evaluate(() => {
+      const box = document.querySelector("#confirm");
+      window.opened = 0;
+      new MutationObserver(() => (window.opened += box.open ? 1 : 0)).observe(box, {
+        attributes: true,
+        attributeFilter: ["open"],
+      });
+    });
+    await page.click("#terminal");
+    // Two seconds of the key's repeats, as a keyboard sends them.
+    await page.keyboard.down("Enter");
+    for (let i = 0; i < 60; i++) {
+      await page.waitForTimeout(30);
+      await page.keyboard.down("Enter");
+    }
+    await page.keyboard.up("Enter");
+    await page.waitForTimeout(300);
+    assert.strictEqual(await page.evaluate(() => window.opened), 1);
+    assert.ok(await dialog(page).isVisible());
+    await page.keyboard.press("Escape");
+    await page.context().close();
+    // Presses of their own, 40 ms apart, as a remote desktop sends a held key.
+    const fresh = (await openpage()).page;
+    await fresh.click("#answer");
+    await fresh.waitForTimeout(600);
+    for (let i = 0; i < 50; i++) {
+      await fresh.keyboard.press("Enter");
+      await fresh.waitForTimeout(40);
+    }
+    await fresh.waitForTimeout(600);
+    assert.strictEqual(await given(fresh), "1987\n");
+    assert.strictEqual(await fresh.locator("#answer-label").textContent(), PROMPTS[1][0]);
+    await fresh.context().close();
+  });
+
   test("two tabs: what one forgets or chooses of MODEL.DAT the other learns, and never writes back", async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const open = async () => {
@@ -2016,7 +2063,7 @@ describe("heard as it is seen", () => {
     // Enter again on the same line: the same summary, and the log says it
     // once more, in one short entry.
     const before = (await entries(page)).length;
-    await page.keyboard.press("Enter");
+    await pressagain(page, "Enter");
     await page.waitForFunction((n) => document.querySelectorAll("#log p").length > n, before);
     const again = (await entries(page)).slice(before);
     assert.deepStrictEqual(again, [
