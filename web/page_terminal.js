@@ -127,6 +127,17 @@ export function fitRows() {
   if (rows !== term.rows) term.resize(COLUMNS, rows);
 }
 
+// Whether `event` asks to paste with Ctrl+V, as the terminals of Windows
+// and of code editors have it (Ctrl+Shift+V and Shift+Insert the terminal
+// takes as pastes of its own).
+const pasting = (event) =>
+  event.type === "keydown" &&
+  event.ctrlKey &&
+  !event.shiftKey &&
+  !event.altKey &&
+  !event.metaKey &&
+  (event.code === "KeyV" || event.key.toLowerCase() === "v");
+
 // Whether `event` asks to copy, as terminal emulators have it: Ctrl+C
 // while text is selected (with nothing selected it interrupts), and
 // Ctrl+Shift+C and Ctrl+Insert always.
@@ -139,7 +150,8 @@ function copying(event, term) {
 
 // Makes the terminal; what was queued so far is then shown. `onData` gets
 // what is typed or pasted in it. Tab and Shift+Tab are kept from it, so
-// that they move the focus on; the keys that copy copy.
+// that they move the focus on; the keys that copy copy, and Ctrl+V is left
+// to the browser, which pastes.
 export function make(onData) {
   runLibrary("xterm");
   const term = new Terminal({
@@ -155,7 +167,7 @@ export function make(onData) {
     linkHandler: { activate() {}, allowNonHttpProtocols: false },
   });
   term.attachCustomKeyEventHandler((event) => {
-    if (event.key === "Tab") return false;
+    if (event.key === "Tab" || pasting(event)) return false;
     if (!copying(event, term)) return true;
     event.preventDefault();
     // The copy a menu would make: the terminal puts its selection in it.

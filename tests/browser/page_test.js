@@ -1970,6 +1970,21 @@ describe("read as typed, kept as said", () => {
     await fresh.context().close();
   });
 
+  test("Ctrl+V pastes in the terminal, and the hint names the keys that paste", async () => {
+    const { page } = await openpage(CLIPBOARD);
+    await page.evaluate(() => navigator.clipboard.writeText("1987 31"));
+    await page.click("#terminal");
+    await page.keyboard.press("Control+V");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[2][0]);
+    assert.strictEqual(await given(page), "1987 31\n");
+    assert.match(
+      await page.locator("#hint").innerText(),
+      /Ctrl\+V, Ctrl\+Shift\+V and Shift\+Insert paste/,
+    );
+    await page.context().close();
+  });
+
   test("two tabs: what one forgets or chooses of MODEL.DAT the other learns, and never writes back", async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const open = async () => {
