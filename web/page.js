@@ -186,11 +186,20 @@ function render(shown) {
   const fresh = new Set(shown.fresh);
   shown.fresh = [];
   shown.rendered = run.tables.done;
-  tables.show(run.tables, fresh);
+  tables.show(run.tables, fresh, reach(run));
   chart.summarize(run.tables.summaries, run.tables.done, real);
   drawChart();
   choices.refresh();
 }
+
+// How far back what `run` printed is kept, for the tables (page_tables.js
+// keepers): Save session from its byte `saved` on; the terminal's rows from
+// `shown` on, of a run in the terminal (an answers file's output it shows
+// only the end of).
+const reach = (run) => ({
+  saved: output.savedFrom(run.output),
+  shown: run.mode === "terminal" ? terminal.firstRowHeld() : Infinity,
+});
 
 function drawChart(width) {
   const run = session.current();
@@ -295,6 +304,7 @@ function start(file, note = "") {
     ready: (fromFile) => terminal.ready(fromFile),
     progress,
     modelFailed: () => showModel(session.model()),
+    shownLines: () => terminal.rowsGiven(),
   });
   const shown = {
     run,
@@ -421,7 +431,13 @@ async function main() {
   }
   terminal.make(terminalData);
 
-  views.setUp(() => drawChart());
+  views.setUp(
+    () => drawChart(),
+    (number) => {
+      const run = session.current();
+      return run ? tables.whereIs(run.tables, number, reach(run)) : "";
+    },
+  );
   window.addEventListener("resize", () => {
     terminal.fitRows();
     drawChart();

@@ -68,6 +68,7 @@ export function make(run, page) {
     open: (name) => session.openModel(run, name),
     // A view of the program's memory: what the page keeps of it, it copies.
     record: live((bytes) => {
+      session.told(run);
       for (const entry of readRecord(bytes, LAYOUT)) {
         told[entry.kind](entry);
         entry.release();
@@ -121,7 +122,7 @@ export function make(run, page) {
       }
     },
     summary(report) {
-      session.beginTable(run, report.withTexts());
+      session.beginTable(run, report.withTexts(), report.printedBefore);
     },
     rows(report) {
       page.columns();

@@ -78,7 +78,51 @@ function download(parts, name, type) {
 }
 
 export function save(run) {
-  download(run ? run.output.all() : [], "planner-session.txt", "text/plain");
+  download(run ? saved(run.output) : [], "planner-session.txt", "text/plain");
+}
+
+// Bytes at the start of what `output` (KeptOutput) keeps that Save session
+// leaves out: once it has let some go, the line it keeps the end of.
+function partLine(output) {
+  if (output.dropped === 0) return 0;
+  let skip = 0;
+  for (const part of output.all()) {
+    const lf = part.indexOf(10);
+    if (lf >= 0) return skip + lf + 1;
+    skip += part.length;
+  }
+  return skip;
+}
+
+// The first byte of the program's output that Save session saves.
+export const savedFrom = (output) => output.written - output.kept + partLine(output);
+
+// What Save session saves of `output` (KeptOutput): all the program printed,
+// or, once that is more than OUTPUT_KEPT, a first line that says so, and the
+// latest of it from its first whole line on.
+function saved(output) {
+  const parts = output.all();
+  if (output.dropped === 0) return parts;
+  const skip = partLine(output);
+  const rest = [];
+  let left = skip;
+  for (const part of parts) {
+    if (left >= part.length) {
+      left -= part.length;
+      continue;
+    }
+    rest.push(part.subarray(left));
+    left = 0;
+  }
+  return [
+    "[planner printed " +
+      megabytes(output.written) +
+      " MB in this session; the page keeps the latest " +
+      megabytes(OUTPUT_KEPT) +
+      " MB. This file holds the last " +
+      megabytes(output.kept - skip) +
+      " MB of it, from the start of a line. planner itself keeps all: planner < answers.txt > session.txt]\n",
+  ].concat(rest);
 }
 
 export function saveCsv(run, real) {

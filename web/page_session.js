@@ -52,8 +52,9 @@ export const starts = () => session.starts;
 // terminal, or reading the answers file `file`. `ready(fromFile)` says
 // whether the program may be given more input now; `progress(fraction)`
 // how much of the answers file it has been given; `modelFailed()` that the
-// disk would not give MODEL.DAT.
-export function start({ file = null, ready, progress, modelFailed }) {
+// disk would not give MODEL.DAT; `shownLines()` how many lines the terminal
+// has been given.
+export function start({ file = null, ready, progress, modelFailed, shownLines }) {
   session.starts++;
   if (session.run) session.run.alive = false;
   session.run = {
@@ -72,6 +73,11 @@ export function start({ file = null, ready, progress, modelFailed }) {
     cycle: { answers: [], notices: [] }, // of the table under way
     line: null, // the line given last: { typed, answers }
     tables: new Tables(),
+    // Where the program's record was handed over last and the time before:
+    // the rows the terminal had been given then.
+    told: { line: 0 },
+    toldBefore: { line: 0 },
+    shownLines,
     slice: performance.now(),
     file: file ? new AnswersFile(file) : null,
     model: session.model,
@@ -215,9 +221,24 @@ export function answered(run, report) {
 // `number`.
 export const lastAnswer = (run, number) => run.answers[number];
 
-// A table, from the program's summary of it to its verdict (Tables).
-export function beginTable(run, summary) {
-  run.tables.begin(summary, run.cycle, run.questions);
+// The program of `run` hands over its record: what it tells in it, the
+// terminal was given since it last did.
+export function told(run) {
+  run.toldBefore = run.told;
+  run.told = { line: run.shownLines() };
+}
+
+// A table, from the program's summary of it to its verdict (Tables): it was
+// printed from the byte `printed` of the output on, and shown in the
+// terminal after the record before this one was handed over.
+export function beginTable(run, summary, printed) {
+  run.tables.begin(
+    summary,
+    run.cycle,
+    run.questions,
+    printed,
+    run.mode === "terminal" ? run.toldBefore.line : -1,
+  );
   run.cycle = { answers: [], notices: [] };
 }
 
@@ -301,9 +322,7 @@ export function chooseModel(file) {
 // No MODEL.DAT any more, here or in local storage.
 export function forgetModel() {
   session.model = null;
-  try {
-    localStorage.removeItem(MODEL_KEY);
-  } catch (ignored) {}
+  writeStorage(null, null, true);
 }
 
 // The page's one file for the program of `run`, its MODEL.DAT, if the

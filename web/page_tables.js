@@ -14,7 +14,7 @@ import { $, count, countOf } from "./page_dom.js";
 
 const ROWS_KEPT = 1000; // rows of a table kept for its HTML table
 const TABLES_SHOWN = 20; // the latest tables as HTML tables
-export const CSV_KEPT = 16 * 1024 * 1024; // characters of rows kept for the CSV
+export const CSV_KEPT = 16 * 1024 * 1024; // bytes of the CSV, with starting-year dollars or without
 const NOTICES_KEPT = 50; // notices of one cycle kept with its table
 const SUMMARIES_KEPT = 200; // tables the chart's summary speaks of
 
@@ -110,6 +110,8 @@ class Table {
     this.verdict = null;
     this.csv = { size: 0 };
     this.decoded = null; // { first, last, stop, broke }, once asked for
+    this.printed = 0; // the byte of the output it was printed from, or before
+    this.shownLine = -1; // the terminal's line it was shown from, or before; -1: not shown there
   }
 
   get first() {
@@ -164,6 +166,47 @@ class Summary {
   }
 }
 
+// The tables a place keeps whole (Save session, the terminal), oldest
+// first: each one's number and where it starts there (a byte of the
+// output, a line of the terminal), let go once the place no longer reaches
+// back to it.
+class Reach {
+  constructor() {
+    this.numbers = [];
+    this.starts = [];
+    this.head = 0;
+  }
+
+  add(number, start) {
+    this.numbers.push(number);
+    this.starts.push(start);
+  }
+
+  // The first table the place keeps whole, when it keeps what starts at
+  // `start` and after: its number, or Infinity for none.
+  first(start) {
+    while (this.head < this.starts.length && this.starts[this.head] < start) this.head++;
+    if (this.head > 1024 && this.head * 2 > this.starts.length) {
+      this.numbers = this.numbers.slice(this.head);
+      this.starts = this.starts.slice(this.head);
+      this.head = 0;
+    }
+    return this.head < this.numbers.length ? this.numbers[this.head] : Infinity;
+  }
+}
+
+// The bytes of `value` as the CSV writes it, with two decimals, or more:
+// what the CSV is bounded by need never be less than the file.
+const POWERS = [1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12];
+function fixedSize(value) {
+  if (!Number.isFinite(value)) return 9; // "-Infinity"
+  const size = Math.abs(value) + 0.005;
+  let digits = 1;
+  while (digits <= POWERS.length && size >= POWERS[digits - 1]) digits++;
+  if (digits > POWERS.length) digits = 22; // beyond, up to 1e21 and its exponent
+  return (value < 0 ? 1 : 0) + digits + 3;
+}
+
 // The tables of a run of the program, as the program reports them. The
 // session (page_session.js) holds them and is the one to change them, as the
 // program tells it; the views read them.
@@ -175,16 +218,22 @@ export class Tables {
     this.recent = []; // the latest TABLES_SHOWN
     this.summaries = []; // of the latest SUMMARIES_KEPT, for the chart's summary
     this.csv = []; // the tables the CSV holds
-    this.csvSize = 0;
+    this.csvSize = 0; // bytes of their records, with starting-year dollars
+    this.csvHeader = 0; // bytes the CSV's header may take, with starting-year dollars
     this.csvDropped = 0; // the last table the CSV no longer holds
     this.store = new core.Store(); // where the tables' rows are kept
+    this.saved = new Reach(); // the tables in the output kept (KeptOutput)
+    this.shown = new Reach(); // the tables in the terminal's scrollback
   }
 
   // A new table, begun by the program's summary: its number, the answers
   // and notices of its cycle (`cycle`), the questions asked so far, and the
-  // summary.
-  begin(summary, cycle, questions) {
+  // summary. It was printed from the byte `printed` of the output on, and
+  // shown in the terminal from its line `shownLine` on (-1: it is not).
+  begin(summary, cycle, questions, printed, shownLine) {
     const table = new Table(this.count + 1, cycle, questions, summary);
+    table.printed = printed;
+    table.shownLine = shownLine;
     this.count = table.number;
     this.current = table;
     return table;
@@ -203,10 +252,13 @@ export class Tables {
     table.kept = kept;
     table.stopRow = entry.stop;
     table.points = entry.rising ? pointsOf(kept.values) : null;
-    // As lines of the CSV: its cells, a comma after each, the table's number
-    // and its answers.
-    table.csv.size = kept.texts.textSize + (CELLS + 9) * rows;
-    this.csvSize += table.csv.size;
+    // As records of the CSV, but for the answers, which its verdict brings:
+    // its number, its cells and its savings in starting-year dollars, each
+    // with the comma after it, and CR LF.
+    let size = kept.texts.textSize + (String(table.number).length + 1 + CELLS + 1 + 2) * rows;
+    const real = kept.values.of("real");
+    for (let i = 0; i < rows; i++) size += fixedSize(real[i]);
+    table.csv.size = size;
   }
 
   // The table under way has its verdict: it is complete, and returned. What
@@ -216,13 +268,17 @@ export class Tables {
     const table = this.current;
     if (!table) return null;
     table.verdict = verdict;
-    // A plain array: a typed one this small would cost an allocation of
-    // its own outside the heap.
+    // The answers that made it, as the CSV writes them after each row.
     const answers = [];
     for (let i = 1; i < table.answers.length; i++) {
-      answers.push(table.answers[i] ? table.answers[i].value : NaN);
+      answers.push(table.answers[i] ? core.singleText(table.answers[i].value) : "");
     }
-    table.csv.answers = answers;
+    table.csv.answers = answers.join(",");
+    table.csv.size += table.csv.answers.length * table.rows;
+    this.csvSize += table.csv.size;
+    if (this.csvHeader === 0) this.csvHeader = csvHeader(table.questions, true).length;
+    this.saved.add(table.number, table.printed);
+    if (table.shownLine >= 0) this.shown.add(table.number, table.shownLine);
     this.current = null;
     this.done++;
     this.recent.push(table);
@@ -236,7 +292,7 @@ export class Tables {
     if (this.summaries.length > SUMMARIES_KEPT) this.summaries.shift();
     this.csv.push(table);
     // The CSV keeps the latest tables that fit, the latest one always.
-    while (this.csvSize > CSV_KEPT && this.csv.length > 1) {
+    while (this.csvHeader + this.csvSize > CSV_KEPT && this.csv.length > 1) {
       const gone = this.csv.shift();
       this.csvSize -= gone.csv.size;
       this.csvDropped = gone.number;
@@ -336,16 +392,8 @@ function block(table) {
   section.appendChild(scroll);
   const note = (text) => section.appendChild(cell("p", text, "note"));
   if (table.rows === 0) note("The program printed no rows.");
-  if (table.rows > kept.length) {
-    note(
-      "Rows " +
-        count(kept.length + 1) +
-        " to " +
-        count(table.rows) +
-        " are not shown here; the CSV, Save session and the terminal have them. The last row: " +
-        table.last.texts.join(" "),
-    );
-  }
+  // Where the rows not shown are kept, said anew as that changes (rowsNote).
+  if (table.rows > kept.length) section.appendChild(cell("p", "", "note rows-kept"));
   const verdict = flatLines(table.verdict.text);
   for (const line of verdict) section.appendChild(cell("p", line, "verdict"));
   return section;
@@ -357,22 +405,118 @@ const flatLines = (text) =>
     .map((line) => line.trim())
     .filter((line) => line !== "");
 
+// ---- Where the tables are kept ---------------------------------------------------
+
+// The places that keep what the views no longer show, each with the first
+// table it keeps whole, of `tables`: the CSV; Save session, which keeps the
+// output from its byte `reach.saved` on; and the terminal, which keeps its
+// lines from `reach.shown` on (Infinity where it shows none of the tables).
+function keepers(tables, reach) {
+  return [
+    ["the CSV", tables.csv.length > 0 ? tables.csv[0].number : Infinity],
+    ["Save session", tables.saved.first(reach.saved)],
+    ["the terminal", tables.shown.first(reach.shown)],
+  ];
+}
+
+const andList = (names) =>
+  names.length < 2 ? names.join("") : names.slice(0, -1).join(", ") + " and " + names.at(-1);
+
+// Which places keep the table `number` whole, in words: "the CSV and Save
+// session", or "".
+function keeping(tables, number, reach) {
+  return andList(
+    keepers(tables, reach)
+      .filter(([, first]) => first <= number)
+      .map(([name]) => name),
+  );
+}
+
+// Where the table `number`, no longer shown, is kept, in words.
+export function whereIs(tables, number, reach) {
+  const places = keeping(tables, number, reach);
+  return (
+    "Table " +
+    count(number) +
+    " is no longer shown here: the page shows the latest " +
+    TABLES_SHOWN +
+    " tables. " +
+    (places
+      ? places.charAt(0).toUpperCase() +
+        places.slice(1) +
+        (places.includes(" and ") ? " have" : " has") +
+        " it."
+      : "The page no longer keeps it: the program itself gives every table (planner < answers.txt > tables.txt).")
+  );
+}
+
+// Where the tables 1 to `last`, no longer shown, are kept, in words.
+function whereAre(tables, last, reach) {
+  const parts = [];
+  for (const [name, first] of keepers(tables, reach)) {
+    if (first > last) continue;
+    const which =
+      first === 1
+        ? last === 1
+          ? "it"
+          : "all of them"
+        : first === last
+          ? "table " + count(first)
+          : "tables " + count(first) + " to " + count(last);
+    parts.push(name + " has " + which);
+  }
+  const earliest = Math.min(...keepers(tables, reach).map(([, first]) => first));
+  let text = parts.length > 0 ? parts.join("; ").replace(/^./, (c) => c.toUpperCase()) + "." : "";
+  if (earliest > 1) {
+    text +=
+      (text ? " " : "") +
+      (earliest > last
+        ? "The page no longer keeps " + (last === 1 ? "it" : "them")
+        : "The page no longer keeps the earlier ones") +
+      ": the program itself gives every table (planner < answers.txt > tables.txt).";
+  }
+  return text;
+}
+
+// Where the rows of `table` beyond those shown are kept, in words.
+function rowsNote(tables, table, reach) {
+  const places = keeping(tables, table.number, reach);
+  return (
+    "Rows " +
+    count(ROWS_KEPT + 1) +
+    " to " +
+    count(table.rows) +
+    " are not shown here; " +
+    (places
+      ? places + (places.includes(" and ") ? " have" : " has") + " them."
+      : "the page no longer keeps them.") +
+    " The last row: " +
+    table.last.texts.join(" ")
+  );
+}
+
 let shown = 0; // HTML tables on the page
 
 // Adds the tables of `fresh` (numbers) of `tables` to the page, the oldest
-// going beyond the bound.
-export function show(tables, fresh) {
+// going beyond the bound, and says where what is not shown is kept, as
+// `reach` has it (keepers).
+export function show(tables, fresh, reach) {
   const area = $("tables");
   if (fresh.size > 0 && shown === 0) area.textContent = "";
   // Only what stays: of many new tables, the latest TABLES_SHOWN.
   for (const table of tables.recent.slice(-TABLES_SHOWN)) {
     if (!fresh.has(table.number)) continue;
-    area.appendChild(block(table));
+    const section = block(table);
+    section.table = table;
+    area.appendChild(section);
     shown++;
   }
   while (shown > TABLES_SHOWN) {
     area.firstElementChild.remove();
     shown--;
+  }
+  for (const note of area.querySelectorAll(".rows-kept")) {
+    note.textContent = rowsNote(tables, note.closest(".table-block").table, reach);
   }
   const first = tables.done - shown;
   if (first > 0) {
@@ -382,7 +526,8 @@ export function show(tables, fresh) {
       (first === 1 ? "Table 1 is" : "Tables 1 to " + count(first) + " are") +
       " no longer shown here: the page shows the latest " +
       TABLES_SHOWN +
-      " tables. The CSV and Save session have them.";
+      " tables. " +
+      whereAre(tables, first, reach);
   }
 }
 
@@ -400,6 +545,7 @@ export function clear() {
   shown = 0;
   $("tables").innerHTML = '<p class="empty">Each table appears here as the program prints it.</p>';
   $("tables-dropped").hidden = true;
+  $("table-gone").hidden = true;
 }
 
 // What the log says of a finished table.
@@ -412,24 +558,30 @@ export function arrival(table) {
 
 // ---- The CSV -------------------------------------------------------------------------
 
-// The CSV of the tables kept of `tables`: a header of words, then a record a
-// row: the table's number, each value as printed, with `real` the savings
-// in the starting year's dollars, and the answers that made the table,
-// named as `questions` (the reports of the questions, by number).
+// The CSV's header, in words: the table's number, each column's name, with
+// `real` the savings in the starting year's dollars, and the answers that
+// made the table, named as `questions` (the reports of the questions, by
+// number).
+function csvHeader(questions, real, columns = true) {
+  const names = columns ? COLUMNS.map((c) => c.name) : [];
+  return core.csvRecord(
+    ["table"]
+      .concat(names.slice(0, SAVINGS + 1))
+      .concat(real ? ["savings in starting-year dollars"] : [])
+      .concat(names.slice(SAVINGS + 1))
+      .concat(questions.slice(1).map((question) => "answer: " + (question ? question.name : ""))),
+  );
+}
+
+// The CSV of the tables kept of `tables`: its header, then a record a row:
+// the table's number, each value as printed, with `real` the savings in the
+// starting year's dollars, and the answers that made the table, named as
+// `questions`. At most CSV_KEPT bytes.
 export function csv(tables, questions, real) {
   const kept = tables ? tables.csv : [];
-  const sample = kept[0];
-  const names = sample ? COLUMNS.map((c) => c.name) : [];
-  const header = ["table"]
-    .concat(names.slice(0, SAVINGS + 1))
-    .concat(real ? ["savings in starting-year dollars"] : [])
-    .concat(names.slice(SAVINGS + 1))
-    .concat(questions.slice(1).map((question) => "answer: " + (question ? question.name : "")));
-  const parts = [core.csvRecord(header)];
+  const parts = [csvHeader(questions, real, kept.length > 0)];
   for (const table of kept) {
-    const answers = Array.from(table.csv.answers, (value) =>
-      Number.isNaN(value) ? "" : core.singleText(value),
-    ).join(",");
+    const answers = table.csv.answers;
     // The texts hold no comma, quote or line end.
     for (let i = 0; i < table.rows; i++) {
       const row = rowOf(table.kept, i);

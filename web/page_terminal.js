@@ -17,6 +17,7 @@ const terminal = {
   size: 0, // characters queued
   busy: false, // the terminal is taking a piece
   generation: 0, // a reset forgets the pieces under way
+  rows: 0, // rows of text handed to it since the reset, at the most: a long line takes several
   // Called when the queue is empty and the terminal has taken everything.
   onIdle: () => {},
   // Called when lines are left out, with a sentence saying so.
@@ -36,6 +37,7 @@ export const term = () => terminal.term;
 export function reset() {
   terminal.items = [];
   terminal.size = 0;
+  terminal.rows = 0;
   terminal.busy = false;
   terminal.generation++;
   if (terminal.term) terminal.term.reset();
@@ -45,11 +47,31 @@ export function reset() {
 export function write(text, lines) {
   if (!text) return;
   const item = lines ? text.replace(/\n/g, "\r\n") : text;
+  terminal.rows += rowsOf(item);
   terminal.items.push(item);
   terminal.size += item.length;
   if (terminal.size > TRIM) trim();
   pump();
 }
+
+// The rows that the lines ended in `text` take, at the most: an escape
+// sequence counts as the columns it does not take.
+function rowsOf(text) {
+  let rows = 0;
+  let start = 0;
+  for (let lf = text.indexOf("\n"); lf >= 0; lf = text.indexOf("\n", start)) {
+    rows += Math.max(1, Math.ceil((lf - start) / COLUMNS));
+    start = lf + 1;
+  }
+  return rows;
+}
+
+// How many rows the terminal has been given, at the most, since its reset.
+export const rowsGiven = () => terminal.rows;
+
+// The first of those rows that its scrollback still holds, at the least.
+export const firstRowHeld = () =>
+  Math.max(0, terminal.rows - SCROLLBACK - (terminal.term ? terminal.term.rows : 0));
 
 // What would scroll out of the scrollback before it is seen is not handed
 // to the terminal at all: the terminal says how many lines it leaves out.

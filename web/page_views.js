@@ -13,6 +13,7 @@ const views = {
   wide: false,
   selected: null, // the selected view
   onChart: () => {}, // what setUp is given
+  whereIs: () => "",
 };
 
 const VIEWS = ["tables", "chart", "terminal"];
@@ -69,23 +70,29 @@ function tabKeys(event) {
 }
 
 // A table's name in the chart's summary opens Tables at that table, so
-// that the tables are a step away whichever view is open.
+// that the tables are a step away whichever view is open; of a table no
+// longer shown there, it says where the table went.
 function toTable(event) {
   const link = event.target.closest("a");
   if (!link) return;
   event.preventDefault();
   select("tables");
-  const title = document.getElementById(link.hash.slice(1));
-  if (!title) return; // no longer shown as a table
+  let title = document.getElementById(link.hash.slice(1));
+  if (!title) {
+    title = $("table-gone");
+    title.textContent = views.whereIs(Number(link.hash.match(/\d+/)[0]));
+    title.hidden = false;
+  }
   title.tabIndex = -1;
   title.focus();
   title.scrollIntoView({ block: "start" });
 }
 
 // Sets the views up; `drawChart` draws the chart when it is shown and has
-// to be drawn.
-export function setUp(drawChart) {
+// to be drawn; `whereIs(number)` says where a table no longer shown went.
+export function setUp(drawChart, whereIs) {
   views.onChart = drawChart;
+  views.whereIs = whereIs;
   $("chart-summary").addEventListener("click", toTable);
   layout();
   matchMedia(WIDE).addEventListener("change", layout);

@@ -1985,6 +1985,81 @@ describe("read as typed, kept as said", () => {
     await page.context().close();
   });
 
+  test("where the tables no longer shown are kept is what the files hold", async () => {
+    const { page } = await openpage();
+    const plans = 200000;
+    await page.setInputFiles("#answers-file", {
+      name: "plans.txt",
+      mimeType: "text/plain",
+      buffer: Buffer.from(CYCLE.repeat(plans)),
+    });
+    // The dialog says how far the run has come, and goes on saying it.
+    await page.waitForFunction(() => window.plannerPage.tables() >= 200, null, {
+      timeout: 120 * SECONDS,
+    });
+    await page.click("#restart");
+    await dialog(page).waitFor();
+    const made = () =>
+      page.evaluate(() => {
+        const said = document.querySelector("#confirm-text").textContent;
+        return Number(said.match(/made ([\d,]+)/)[1].replace(/,/g, ""));
+      });
+    const first = await made();
+    await page.waitForFunction(
+      (n) => document.querySelector("#confirm-text").textContent.match(/made ([\d,]+)/)[1] !== n,
+      first.toLocaleString("en-US"),
+      { timeout: 60 * SECONDS },
+    );
+    assert.ok((await made()) > first);
+    await page.keyboard.press("Escape");
+    await waitforend(page);
+    // The CSV holds the latest tables that fit in 16 MB, with starting-year
+    // dollars too; Save session the latest 64 MB; the page says which.
+    const tablesof = (bytes) =>
+      bytes
+        .toString("latin1")
+        .split("\r\n")
+        .slice(1, -1)
+        .map((record) => Number(record.split(",")[0]));
+    const csv = (await download(page, "#csv")).bytes;
+    assert.ok(csv.length <= 16 * 1024 * 1024, `the CSV is ${csv.length} bytes`);
+    await page.click("#real");
+    const real = (await download(page, "#csv")).bytes;
+    assert.ok(real.length <= 16 * 1024 * 1024, `the CSV is ${real.length} bytes`);
+    await page.click("#real");
+    const numbers = tablesof(csv);
+    const incsv = numbers[0];
+    assert.strictEqual(numbers[numbers.length - 1], plans);
+    assert.strictEqual(tablesof(real)[0], incsv);
+    const session = (await saved(page)).toString("latin1");
+    const insaved = plans - (session.match(/^starting amount/gm) || []).length + 1;
+    const count = (n) => n.toLocaleString("en-US");
+    const last = plans - 20;
+    assert.ok(insaved < incsv && incsv < last, `${insaved} ${incsv}`);
+    assert.strictEqual(
+      await page.locator("#tables-dropped").innerText(),
+      `Tables 1 to ${count(last)} are no longer shown here: the page shows the latest 20` +
+        ` tables. The CSV has tables ${count(incsv)} to ${count(last)}; Save session has tables` +
+        ` ${count(insaved)} to ${count(last)}. The page no longer keeps the earlier ones: the` +
+        " program itself gives every table (planner < answers.txt > tables.txt).",
+    );
+    assert.match(
+      await page.locator("#limits").innerText(),
+      /The CSV holds the latest tables that fit in 16 MB/,
+    );
+    // A link in the chart's summary to a table no longer shown says where it went.
+    await page.click("#tab-chart");
+    await page.locator("#chart-summary a").first().click();
+    assert.strictEqual(await focusedid(page), "table-gone");
+    assert.strictEqual(
+      await page.locator("#table-gone").innerText(),
+      `Table ${count(plans - 199)} is no longer shown here: the page shows the latest 20 tables.` +
+        " The CSV and Save session have it.",
+    );
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test("two tabs: what one forgets or chooses of MODEL.DAT the other learns, and never writes back", async () => {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
     const open = async () => {
@@ -2282,18 +2357,47 @@ describe("hostile input", () => {
     assert.match(limits, /The CSV holds the latest tables that fit in/);
     assert.match(limits, /latest 20,000 lines/);
     assert.match(limits, /planner < answers\.txt > tables\.txt/);
-    const session = await saved(page);
-    assert.strictEqual(session.length, 64 * 1024 * 1024);
-    assert.ok(session.toString("latin1").endsWith(VERDICT + " \n\n" + PROMPT));
-    await page.click("#tab-tables");
-    // A table is drawn as it comes into sight: the person scrolls to the
-    // last, and reads its note once it is drawn.
-    const note = page.locator("#tables .note").last();
-    await note.scrollIntoViewIfNeeded();
-    await page.waitForFunction(
-      () => [...document.querySelectorAll("#tables .note")].pop().innerText !== "",
+    // Save session past the page's bound says so in its first line, and
+    // goes on from the start of a line.
+    const session = (await saved(page)).toString("latin1");
+    const [first, ...rest] = session.split("\n");
+    assert.match(
+      first,
+      /^\[planner printed \d+ MB in this session; the page keeps the latest 64 MB/,
     );
-    assert.match(await note.innerText(), /Rows 1,001 to 32,767 are not shown here/);
+    assert.ok(Buffer.byteLength(rest.join("\n"), "latin1") <= 64 * 1024 * 1024);
+    assert.match(rest[0], /^(\d+ -?\d+ |starting amount|year age| {5}your)/);
+    assert.ok(session.endsWith(VERDICT + " \n\n" + PROMPT));
+    // Where each table's rows not shown are kept is what the files hold:
+    // the CSV's tables, and those of Save session, from the first whose
+    // summary it holds.
+    const { bytes } = await download(page, "#csv");
+    assert.ok(bytes.length <= 16 * 1024 * 1024, `the CSV is ${bytes.length} bytes`);
+    const incsv = new Set(
+      bytes
+        .toString("latin1")
+        .split("\r\n")
+        .slice(1, -1)
+        .map((record) => Number(record.split(",")[0])),
+    );
+    const insaved = 20 - (session.match(/^starting amount/gm) || []).length + 1;
+    assert.ok(incsv.size > 0 && incsv.size < 20 && insaved > 1, [...incsv].join(" "));
+    await page.click("#tab-tables");
+    const notes = await page.locator("#tables .rows-kept").allTextContents();
+    assert.strictEqual(notes.length, 20);
+    notes.forEach((note, i) => {
+      const number = i + 1;
+      const places = [incsv.has(number) && "the CSV", number >= insaved && "Save session"]
+        .filter(Boolean)
+        .join(" and ");
+      const where = places
+        ? places + (places.includes(" and ") ? " have" : " has") + " them."
+        : "the page no longer keeps them.";
+      assert.ok(
+        note.startsWith("Rows 1,001 to 32,767 are not shown here; " + where),
+        `table ${number}: ${note}`,
+      );
+    });
     // It still answers: one more ordinary table.
     await answer(page, CYCLE.trim());
     await waitfortables(page, 21);
