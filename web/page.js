@@ -236,6 +236,8 @@ function typeIn(shown, data) {
   }
 }
 
+// The program of `shown` has ended: `how` says why, "the input has ended",
+// "interrupted" or "it failed".
 function ended(shown, how) {
   const run = shown.run;
   if (!session.end(run)) return;
@@ -263,13 +265,26 @@ function ended(shown, how) {
         "): the run stopped there, with " +
         made +
         "."
-      : "The answers file " + file.name + " has ended (" + how + "): " + made + "." + shown.note;
+      : how === "it failed"
+        ? "The program failed as it read the answers file " +
+          file.name +
+          ", its last line in the terminal says why: " +
+          made +
+          "." +
+          shown.note
+        : "The program has read all of the answers file " +
+          file.name +
+          ": " +
+          made +
+          "." +
+          shown.note;
     log.setState(state + " Save session saves what planner prints for it." + again);
   } else {
-    log.setState("The planner has ended: " + how + again);
+    log.setState("The planner has ended: " + how + "." + again);
   }
   field.stopAsking("The planner has ended");
-  terminal.write("\r\n\x1b[33m[" + how + " Press Enter to start again.]\x1b[0m\r\n", false);
+  const said = how.charAt(0).toUpperCase() + how.slice(1) + ".";
+  terminal.write("\r\n\x1b[33m[" + said + " Press Enter to start again.]\x1b[0m\r\n", false);
   $("restart").classList.add("invite");
 }
 
@@ -331,7 +346,7 @@ function start(file, note = "") {
         field.wait();
         session.deliver(run);
       },
-      interrupted: () => ended(shown, "interrupted."),
+      interrupted: () => ended(shown, "interrupted"),
     });
     field.stopAsking("The program is starting");
   } else {
@@ -355,7 +370,7 @@ function start(file, note = "") {
       WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance));
       return {};
     },
-    onExit: (status) => ended(shown, status === 0 ? "the input has ended." : "it failed."),
+    onExit: (status) => ended(shown, status === 0 ? "the input has ended" : "it failed"),
     print: () => {},
     printErr: (text) => console.warn(text),
   };

@@ -1423,7 +1423,7 @@ describe("nothing lost without asking", () => {
     const binary = Buffer.concat([Buffer.from("\x7fELF\x02\x01\x01\0\0\0"), Buffer.from(CYCLE)]);
     await runfile(page, binary, "ls");
     const said = await state(page);
-    assert.ok(said.includes("The answers file ls has ended"), said);
+    assert.ok(said.includes("The program has read all of the answers file ls"), said);
     assert.ok(said.includes("ls does not look like text"), said);
     assert.deepStrictEqual(page.errors, []);
     await page.context().close();
@@ -2122,6 +2122,22 @@ describe("read as typed, kept as said", () => {
       ["#log", "#answer-form", "#state"].map((id) => document.querySelector(id).innerText).join(),
     );
     assert.ok(!shown.includes("\u202e"), "a direction mark in the page's words");
+    await page.context().close();
+  });
+
+  test("small words: no stray mark after a character beyond ASCII, an end said once", async () => {
+    const { page } = await openpage();
+    await answer(page, "é");
+    await page.locator("#answer-summary").waitFor();
+    assert.deepStrictEqual(await problems(page), [
+      "'é' is no number: 'Starting year' would keep 1987.",
+    ]);
+    await page.click("#send-anyway");
+    await waitforquestion(page, PROMPTS[1][0]);
+    await runfile(page, CYCLE);
+    const state = await page.locator("#state").innerText();
+    assert.match(state, /The program has read all of the answers file answers\.txt: 1 table\./);
+    assert.doesNotMatch(state, /\(the input has ended\.\)/);
     await page.context().close();
   });
 });
