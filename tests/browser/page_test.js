@@ -2140,6 +2140,19 @@ describe("read as typed, kept as said", () => {
     assert.doesNotMatch(state, /\(the input has ended\.\)/);
     await page.context().close();
   });
+
+  test("the shipped page holds no hook for tests, and answers a person as the tests' page does", async () => {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(path.resolve(shippedpath)).href);
+    await waitforquestion(page, PROMPT);
+    assert.strictEqual(await page.evaluate(() => typeof window.plannerPage), "undefined");
+    await page.click("#answer");
+    await page.keyboard.type("1987 31");
+    await page.keyboard.press("Enter");
+    await waitforquestion(page, PROMPTS[2][0]);
+    await context.close();
+  });
 });
 
 // ---- Heard as it is seen -------------------------------------------------------
