@@ -24,10 +24,10 @@
 #   6. the release, built twice from two clones and compared bit for bit,
 #      then each artifact checked as a user meets it, the Debian packages by
 #      lintian and autopkgtest too (tests/release_test.sh);
-#   7. the libFuzzer target, for PLANNER_FUZZ_SECONDS (60) from the seed
-#      corpus and the suggested answers; what it reaches stays in the build
-#      folder, and tests/fuzz/merge_corpus.sh adds it to the corpus for a
-#      commit.
+#   7. the libFuzzer targets, side by side for PLANNER_FUZZ_SECONDS (60)
+#      from the seed corpus and the suggested answers (tests/fuzz/run.sh);
+#      what they reach stays in the build folder, and
+#      tests/fuzz/merge_corpus.sh adds it to the corpus for a commit.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
 shopt -s inherit_errexit
@@ -249,26 +249,8 @@ done < <(platforms)
 stage "the release, built twice and compared, then each artifact checked"
 bash "$top/tests/release_test.sh" "$top" "$builds/release"
 
-stage "fuzzing for $fuzz_seconds s"
-CXX=clang++ configure "$builds/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLANNER_WERROR=ON -DPLANNER_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build "$builds/fuzz" -j "$jobs" --target planner_fuzz
-corpus=$builds/fuzz/corpus
-rm -rf "$corpus"
-mkdir -p "$corpus"
-cp "$top"/tests/fuzz/corpus/* "$corpus"/
-cp "$top"/tests/transcripts/suggested_with_model.in "$corpus"/suggested
-"$builds/fuzz/planner_fuzz" -max_total_time="$fuzz_seconds" -max_len=512 -timeout=30 \
-  -artifact_prefix="$builds/fuzz/" -print_final_stats=1 "$corpus" 2>"$builds/fuzz/fuzz.log" || {
-  tail -50 "$builds/fuzz/fuzz.log"
-  echo "fuzzing found a failure; the input is in $builds/fuzz/"
-  exit 1
-}
-grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$builds/fuzz/fuzz.log"
-# What the run reached stays in the build folder: the checkout is left as it
-# was. tests/fuzz/merge_corpus.sh adds it to the seed corpus, for a commit.
-echo "the run's inputs are in $corpus: bash tests/fuzz/merge_corpus.sh adds" \
-  "what they reach beyond tests/fuzz/corpus to it"
+stage "fuzzing for $fuzz_seconds s, every target side by side"
+PLANNER_BUILD=$builds bash "$top/tests/fuzz/run.sh" "$fuzz_seconds"
 
 stage "the checkout as it was"
 checkout_after=$(git -C "$top" status --porcelain --untracked-files=all 2>/dev/null || true)
