@@ -25,9 +25,10 @@
 #      then each artifact checked as a user meets it, the Debian packages by
 #      lintian and autopkgtest too (tests/release_test.sh);
 #   7. the libFuzzer targets, side by side for PLANNER_FUZZ_SECONDS (60)
-#      from the seed corpus and the suggested answers (tests/fuzz/run.sh);
-#      what they reach stays in the build folder, and
-#      tests/fuzz/merge_corpus.sh adds it to the corpus for a commit.
+#      from the seed corpus and the suggested answers, after a planted
+#      signed overflow has failed its run (tests/fuzz/run.sh); what they
+#      reach stays in the build folder, and tests/fuzz/merge_corpus.sh adds
+#      it to the corpus for a commit.
 # Build folders go under PLANNER_BUILD (default: build/ in the repository).
 set -euo pipefail
 shopt -s inherit_errexit
