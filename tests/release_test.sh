@@ -25,10 +25,11 @@
 #     hardening-check (PIE, stack protector, RELRO and BIND_NOW), and
 #     planner.exe has address randomisation with high entropy
 #     and no-execute data; on x86-64 each also probes its stack as it grows
-#     it by pages (stack clash protection) and has end-branches (CET)
-#     (tools/release.sh itself refuses a static program or planner.exe
-#     whose own code has no stack protector, or on x86-64 neither of those,
-#     before it strips them of the symbols that show it);
+#     it by pages (stack clash protection), and each Linux one has
+#     end-branches (CET) (tools/release.sh itself refuses a static program
+#     or planner.exe whose own code has no stack protector, or on x86-64 no
+#     probe, or for Linux no end-branch, before it strips them of the
+#     symbols that show it);
 #   - the page is the page the build makes, with its policy, from the npm
 #     packages as the lockfile pins them, not a work tree's.
 #
@@ -124,9 +125,9 @@ runner() {
 
 # hardened WHAT PROGRAM KIND ARCH: checks the headers of PROGRAM, a program
 # of KIND (static-pie, static, packaged or windows) for ARCH, and adds a row
-# to the hardening table. On x86-64 its code shows two more: stack clash
-# protection (a page-by-page probe as a function takes a page or more of
-# stack) and CET (end-branches at function entries: Debian's own libraries
+# to the hardening table. On x86-64 its code shows stack clash protection
+# (a page-by-page probe as a function takes a page or more of stack), and a
+# Linux one's CET (end-branches at function entries: Debian's own libraries
 # have a few dozen, a program built with -fcf-protection over a hundred).
 hardened() {
   local what=$1 program=$2 kind=$3 arch=$4 found=() wanted=()
@@ -165,12 +166,15 @@ hardened() {
   esac
   case $arch in
     x86_64 | amd64)
-      wanted+=("stack clash" CET)
+      wanted+=("stack clash")
       local code
       code=$(objdump -d --no-show-raw-insn "$program")
       # shellcheck disable=SC2016 # an instruction's operands, not the shell's
       grep -Eq 'or[q]? +\$0x0,\(%rsp\)' <<<"$code" && found+=("stack clash")
-      [ "$(grep -c endbr64 <<<"$code")" -ge 100 ] && found+=(CET)
+      if [ "$kind" != windows ]; then
+        wanted+=(CET)
+        [ "$(grep -c endbr64 <<<"$code")" -ge 100 ] && found+=(CET)
+      fi
       ;;
   esac
   local property missing=()

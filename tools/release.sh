@@ -106,30 +106,34 @@ stack_protected() {
   fi
 }
 
-# beyond_debian ARCH: the hardening that Debian 12's flags leave out, which
-# every program of the release has: stack clash protection, and on x86-64
-# control-flow protection (an end-branch at every function's entry, and
-# returns checked against a shadow stack where the processor has one).
+# beyond_debian SYSTEM ARCH: the hardening that Debian 12's flags leave out,
+# which every program of the release has: stack clash protection, and for
+# Linux on x86-64 control-flow protection (an end-branch at every function's
+# entry, and returns checked against a shadow stack where the processor has
+# one). Windows has no use for end-branches, and its shadow stack wants a
+# mark (CETCOMPAT) that this toolchain's linker cannot set.
 beyond_debian() {
   echo -n "-fstack-clash-protection"
-  case $1 in
-    x86_64 | amd64) echo -n " -fcf-protection" ;;
-  esac
+  if [ "$1" = linux ]; then
+    case $2 in
+      x86_64 | amd64) echo -n " -fcf-protection" ;;
+    esac
+  fi
 }
 
-# beyond_checked FOLDER PROGRAM ARCH: fails unless PROGRAM, before it is
-# stripped, shows what beyond_debian adds, where x86-64 code shows it: the
-# planner's own functions that may be called indirectly begin with an
-# end-branch (the compiler leaves it out of those only called directly, so
-# at least one), and those that grow the stack by a page or more probe each
-# page as they do (at least one does).
+# beyond_checked SYSTEM FOLDER PROGRAM ARCH: fails unless PROGRAM, before it
+# is stripped, shows what beyond_debian adds, where x86-64 code shows it: for
+# Linux, the planner's own functions that may be called indirectly begin
+# with an end-branch (the compiler leaves it out of those only called
+# directly, so at least one), and those that grow the stack by a page or
+# more probe each page as they do (at least one does).
 beyond_checked() {
-  case $3 in
+  case $4 in
     x86_64 | amd64) ;;
     *) return 0 ;;
   esac
   local counts
-  counts=$("$(tool "$1" OBJDUMP)" -d -C --no-show-raw-insn "$2" | awk '
+  counts=$("$(tool "$2" OBJDUMP)" -d -C --no-show-raw-insn "$3" | awk '
     /^[0-9a-f]+ <.*>:$/ { ours = index($0, "<planner::") > 0; first = ours; next }
     ours && first && /:\t/ { functions++; if ($0 ~ /endbr64/) branches++; first = 0 }
     ours && /sub +\$0x1000,%rsp/ { pages++ }
@@ -137,12 +141,12 @@ beyond_checked() {
     END { print functions + 0, branches + 0, pages + 0, probes + 0 }')
   local functions branches pages probes
   read -r functions branches pages probes <<<"$counts"
-  if [ "$branches" -eq 0 ]; then
-    echo "release.sh: $2: none of the planner's $functions functions begins with an end-branch" >&2
+  if [ "$1" = linux ] && [ "$branches" -eq 0 ]; then
+    echo "release.sh: $3: none of the planner's $functions functions begins with an end-branch" >&2
     exit 1
   fi
   if [ "$probes" -eq 0 ] || [ "$probes" -lt "$pages" ]; then
-    echo "release.sh: $2: $pages pages of stack taken, $probes probed" >&2
+    echo "release.sh: $3: $pages pages of stack taken, $probes probed" >&2
     exit 1
   fi
 }
@@ -159,13 +163,13 @@ static_program() {
   step "linux-$arch, statically linked ($link)"
   # shellcheck disable=SC2046 # no arguments at all for the native compiler
   build "linux-$arch" planner $(toolchain "$platform") -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_CXX_FLAGS="$(debian_flags "$platform" CPPFLAGS) $(debian_flags "$platform" CXXFLAGS) $(beyond_debian "$arch") $position $prefixmap" \
+    -DCMAKE_CXX_FLAGS="$(debian_flags "$platform" CPPFLAGS) $(debian_flags "$platform" CXXFLAGS) $(beyond_debian linux "$arch") $position $prefixmap" \
     -DCMAKE_EXE_LINKER_FLAGS="$(debian_flags "$platform" LDFLAGS) $link"
   local folder=$work/tar-$arch/$name
   mkdir -p "$folder"
   install -m 0755 "$work/linux-$arch/planner" "$folder/planner"
   stack_protected "linux-$arch" "$folder/planner"
-  beyond_checked "linux-$arch" "$folder/planner" "$arch"
+  beyond_checked linux "linux-$arch" "$folder/planner" "$arch"
   "$(tool "linux-$arch" STRIP)" --strip-all "$folder/planner"
   install -m 0644 "$src/doc/planner.1" "$src/README.md" "$src/LICENSE" "$folder/"
   python3 "$src/tools/archive.py" tar "$folder" "$work/tar-$arch.tar"
@@ -180,13 +184,13 @@ windows_zip() {
   local platform=$1 arch=$2
   step "windows-$arch"
   build "windows-$arch" planner "$(toolchain "$platform")" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS="-fstack-protector-strong $(beyond_debian "$arch") $prefixmap" \
+    -DCMAKE_CXX_FLAGS="-fstack-protector-strong $(beyond_debian windows "$arch") $prefixmap" \
     -DCMAKE_EXE_LINKER_FLAGS="-fstack-protector-strong -Wl,--no-insert-timestamp"
   local folder=$work/zip-$arch/$name
   mkdir -p "$folder"
   install -m 0755 "$work/windows-$arch/planner.exe" "$folder/planner.exe"
   stack_protected "windows-$arch" "$folder/planner.exe"
-  beyond_checked "windows-$arch" "$folder/planner.exe" "$arch"
+  beyond_checked windows "windows-$arch" "$folder/planner.exe" "$arch"
   "$(tool "windows-$arch" STRIP)" --strip-all "$folder/planner.exe"
   crlf "$src/README.md" >"$folder/README.txt"
   crlf "$src/LICENSE" >"$folder/LICENSE.txt"
