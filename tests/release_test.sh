@@ -28,8 +28,8 @@
 #     it by pages (stack clash protection), and each Linux one has
 #     end-branches (CET) (tools/release.sh itself refuses a static program
 #     or planner.exe whose own code has no stack protector, or on x86-64 no
-#     probe, or for Linux no end-branch, before it strips them of the
-#     symbols that show it);
+#     probe, or on Linux a function whose address it takes without an
+#     end-branch, before it strips them of the symbols that show it);
 #   - the page is the page the build makes, with its policy, from the npm
 #     packages as the lockfile pins them, not a work tree's.
 #

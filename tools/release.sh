@@ -121,34 +121,56 @@ beyond_debian() {
   fi
 }
 
-# beyond_checked SYSTEM FOLDER PROGRAM ARCH: fails unless PROGRAM, before it
-# is stripped, shows what beyond_debian adds, where x86-64 code shows it: for
-# Linux, the planner's own functions that may be called indirectly begin
-# with an end-branch (the compiler leaves it out of those only called
-# directly, so at least one), and those that grow the stack by a page or
-# more probe each page as they do (at least one does).
+# beyond_checked SYSTEM OBJDUMP PROGRAM ARCH: fails unless PROGRAM, before
+# it is stripped, shows what beyond_debian adds, where x86-64 code shows it
+# (OBJDUMP reads it): the planner's own functions that grow the stack by a
+# page or more probe each page as they do (at least one does); and for
+# Linux, each of them whose address the program takes (in its data, as a
+# relocation: a table of virtual functions, say; or in its code) begins
+# with an end-branch, as a function that an indirect branch may reach must
+# (the compiler leaves it out of those only ever called directly).
 beyond_checked() {
+  local system=$1 objdump=$2 program=$3
   case $4 in
     x86_64 | amd64) ;;
     *) return 0 ;;
   esac
   local counts
-  counts=$("$(tool "$2" OBJDUMP)" -d -C --no-show-raw-insn "$3" | awk '
-    /^[0-9a-f]+ <.*>:$/ { ours = index($0, "<planner::") > 0; first = ours; next }
-    ours && first && /:\t/ { functions++; if ($0 ~ /endbr64/) branches++; first = 0 }
+  counts=$({
+    if [ "$system" = linux ]; then
+      readelf -rW "$program" | awk '$3 == "R_X86_64_RELATIVE" { print "taken", $NF }'
+    fi
+    "$objdump" -d -C --no-show-raw-insn "$program"
+  } | awk '
+    function bare(address) { sub(/^0+/, "", address); return address }
+    $1 == "taken" { taken[bare($2)] = 1; next }
+    /^[0-9a-f]+ <.*>:$/ { at = bare($1); ours = index($0, "<planner::") > 0; first = ours; next }
+    ours && first && /:\t/ { functions++; branched[at] = ($0 ~ /endbr64/); first = 0 }
+    /\tlea .*# [0-9a-f]+ </ { target = $0; sub(/.*# /, "", target); sub(/ .*/, "", target)
+      taken[bare(target)] = 1 }
     ours && /sub +\$0x1000,%rsp/ { pages++ }
     ours && /or[q]? +\$0x0,\(%rsp\)/ { probes++ }
-    END { print functions + 0, branches + 0, pages + 0, probes + 0 }')
-  local functions branches pages probes
-  read -r functions branches pages probes <<<"$counts"
-  if [ "$1" = linux ] && [ "$branches" -eq 0 ]; then
-    echo "release.sh: $3: none of the planner's $functions functions begins with an end-branch" >&2
-    exit 1
-  fi
+    END {
+      for (at in branched) {
+        branches += branched[at]
+        if (at in taken) { reached++; if (!branched[at]) unbranched++ }
+      }
+      print functions + 0, branches + 0, reached + 0, unbranched + 0, pages + 0, probes + 0
+    }')
+  local functions branches reached unbranched pages probes
+  read -r functions branches reached unbranched pages probes <<<"$counts"
   if [ "$probes" -eq 0 ] || [ "$probes" -lt "$pages" ]; then
-    echo "release.sh: $3: $pages pages of stack taken, $probes probed" >&2
+    echo "release.sh: $program: $pages pages of stack taken, $probes probed" >&2
     exit 1
   fi
+  [ "$system" = linux ] || return 0
+  if [ "$reached" -eq 0 ] || [ "$unbranched" -gt 0 ]; then
+    echo "release.sh: $program: $unbranched of the $reached planner's functions whose address" \
+      "it takes begin with no end-branch" >&2
+    exit 1
+  fi
+  step "  end-branches: $branches of the planner's $functions functions begin with one," \
+    "each of the $reached whose address the program takes among them"
 }
 
 # static_program PLATFORM ARCH HOW: the statically linked program for Linux
@@ -169,7 +191,7 @@ static_program() {
   mkdir -p "$folder"
   install -m 0755 "$work/linux-$arch/planner" "$folder/planner"
   stack_protected "linux-$arch" "$folder/planner"
-  beyond_checked linux "linux-$arch" "$folder/planner" "$arch"
+  beyond_checked linux "$(tool "linux-$arch" OBJDUMP)" "$folder/planner" "$arch"
   "$(tool "linux-$arch" STRIP)" --strip-all "$folder/planner"
   install -m 0644 "$src/doc/planner.1" "$src/README.md" "$src/LICENSE" "$folder/"
   python3 "$src/tools/archive.py" tar "$folder" "$work/tar-$arch.tar"
@@ -190,7 +212,7 @@ windows_zip() {
   mkdir -p "$folder"
   install -m 0755 "$work/windows-$arch/planner.exe" "$folder/planner.exe"
   stack_protected "windows-$arch" "$folder/planner.exe"
-  beyond_checked windows "windows-$arch" "$folder/planner.exe" "$arch"
+  beyond_checked windows "$(tool "windows-$arch" OBJDUMP)" "$folder/planner.exe" "$arch"
   "$(tool "windows-$arch" STRIP)" --strip-all "$folder/planner.exe"
   crlf "$src/README.md" >"$folder/README.txt"
   crlf "$src/LICENSE" >"$folder/LICENSE.txt"
@@ -241,6 +263,9 @@ debian_packages() {
     }
     if [ "$arch" = "$native" ]; then
       debian_build "$tree" "$folder/$arch.log" -b
+      # What beyond_debian adds, as debian/rules adds it too.
+      beyond_checked linux objdump "$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/planner" \
+        "$arch"
     else
       DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
         debian_build "$tree" "$folder/$arch.log" -b -a"$arch" -Pcross,nocheck
