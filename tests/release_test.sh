@@ -26,10 +26,15 @@
 #     planner.exe has address randomisation with high entropy
 #     and no-execute data; on x86-64 each also probes its stack as it grows
 #     it by pages (stack clash protection), and each Linux one has
-#     end-branches (CET) (tools/release.sh itself refuses a static program
-#     or planner.exe whose own code has no stack protector, or on x86-64 no
-#     probe, or on Linux a function whose address it takes without an
-#     end-branch, before it strips them of the symbols that show it);
+#     end-branches and is marked for CET (IBT and SHSTK, as readelf -n
+#     shows) exactly when this toolchain marks a program linked the same
+#     way: Debian 12's does not, as its C library's objects are not marked,
+#     and a program marked all the same would claim what is not there
+#     (tools/release.sh itself refuses a static program or planner.exe
+#     whose own code has no stack protector, or on x86-64 no probe, or on
+#     Linux a function whose address it takes without an end-branch, before
+#     it strips them of the symbols that show it, and names the objects
+#     that keep a Linux program on x86-64 from its CET mark);
 #   - the page is the page the build makes, with its policy, from the npm
 #     packages as the lockfile pins them, not a work tree's.
 #
@@ -123,12 +128,40 @@ runner() {
   fi
 }
 
+# cet_marked PROGRAM: whether PROGRAM is marked for CET, both its indirect
+# branch tracking and its shadow stack.
+cet_marked() { readelf -nW "$1" | grep -q 'x86 feature: IBT, SHSTK'; }
+
+# cet_markable KIND: whether this machine's toolchain marks for CET a C++
+# program of KIND (static-pie, static or packaged) built with
+# -fcf-protection: whether the start files and C library that such a link
+# takes are marked (Debian 12's are not). Worked out once for each kind.
+declare -A cet_markable_kinds=()
+cet_markable() {
+  if [ -z "${cet_markable_kinds[$1]:-}" ]; then
+    local link=(-pie -fPIE) probe=$folder/cet-probe-$1
+    case $1 in
+      static-pie) link=(-static-pie -fPIE) ;;
+      static) link=(-static) ;;
+    esac
+    echo '#include <string>
+int main(int count, char**) { return static_cast<int>(std::to_string(count).size()); }' |
+      g++ -x c++ -O2 -fcf-protection "${link[@]}" - -o "$probe"
+    cet_markable_kinds[$1]=no
+    if cet_marked "$probe"; then
+      cet_markable_kinds[$1]=yes
+    fi
+  fi
+  [ "${cet_markable_kinds[$1]}" = yes ]
+}
+
 # hardened WHAT PROGRAM KIND ARCH: checks the headers of PROGRAM, a program
 # of KIND (static-pie, static, packaged or windows) for ARCH, and adds a row
 # to the hardening table. On x86-64 its code shows stack clash protection
 # (a page-by-page probe as a function takes a page or more of stack), and a
-# Linux one's CET (end-branches at function entries: Debian's own libraries
-# have a few dozen, a program built with -fcf-protection over a hundred).
+# Linux one's end-branches at function entries (Debian's own libraries have
+# a few dozen, a program built with -fcf-protection over a hundred) and its
+# CET mark, which it must have exactly when cet_markable.
 hardened() {
   local what=$1 program=$2 kind=$3 arch=$4 found=() wanted=()
   case $kind in
@@ -172,8 +205,19 @@ hardened() {
       # shellcheck disable=SC2016 # an instruction's operands, not the shell's
       grep -Eq 'or[q]? +\$0x0,\(%rsp\)' <<<"$code" && found+=("stack clash")
       if [ "$kind" != windows ]; then
-        wanted+=(CET)
-        [ "$(grep -c endbr64 <<<"$code")" -ge 100 ] && found+=(CET)
+        wanted+=(end-branches)
+        [ "$(grep -c endbr64 <<<"$code")" -ge 100 ] && found+=(end-branches)
+        if cet_markable "$kind"; then
+          wanted+=("CET marked")
+          cet_marked "$program" && found+=("CET marked")
+        elif cet_marked "$program"; then
+          fail "$what is marked for CET, though this toolchain marks no program linked so:" \
+            "a mark forced over objects built without it"
+        else
+          found+=("(no CET mark)")
+        fi
+        cet_notes+=("$(printf '%-28s %s' "$what" \
+          "$(readelf -nW "$program" | sed -n 's/.*Properties: *//p' | paste -sd ';')")")
       fi
       ;;
   esac
@@ -187,6 +231,7 @@ hardened() {
   fi
 }
 hardening=()
+cet_notes=()
 
 # A static program: nothing but itself in a root of its own natively, and no
 # library at hand under its runner.
@@ -342,6 +387,8 @@ done < <(releases deb)
 
 echo "the hardening of every program:"
 printf '  %s\n' "${hardening[@]}"
+echo "the properties readelf -n shows of each Linux program on x86-64:"
+printf '  %s\n' "${cet_notes[@]}"
 
 if [ -n "$(releases page)" ]; then
   grep -q "connect-src 'none'" "$dist/$name.html" || fail "$name.html has no policy forbidding connections"

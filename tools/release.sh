@@ -108,16 +108,69 @@ stack_protected() {
 
 # beyond_debian SYSTEM ARCH: the hardening that Debian 12's flags leave out,
 # which every program of the release has: stack clash protection, and for
-# Linux on x86-64 control-flow protection (an end-branch at every function's
-# entry, and returns checked against a shadow stack where the processor has
-# one). Windows has no use for end-branches, and its shadow stack wants a
-# mark (CETCOMPAT) that this toolchain's linker cannot set.
+# Linux on x86-64 end-branches (-fcf-protection: an endbr64 at the entry of
+# every function that an indirect branch may reach, and each object marked
+# as built for CET, its indirect branch tracking and shadow stack). The
+# linker marks the program so only when every object it takes is marked,
+# as cet_checked checks. Windows has no use for end-branches,
+# and its shadow stack wants a mark (CETCOMPAT) that this toolchain's linker
+# cannot set.
 beyond_debian() {
   echo -n "-fstack-clash-protection"
   if [ "$1" = linux ]; then
     case $2 in
       x86_64 | amd64) echo -n " -fcf-protection" ;;
     esac
+  fi
+}
+
+# cet_checked FOLDER PROGRAM: fails unless PROGRAM, the planner built for
+# Linux on x86-64 in the cmake build folder FOLDER, is marked for CET (IBT
+# and SHSTK) exactly when the linker could mark it: when every object it
+# takes is marked. The program's link is done again with the linker's
+# report of each object it takes without the marks: only the C library's
+# start files and libc.a may lack them, as Debian 12's do; the planner's
+# own objects and GCC's libraries are built for CET. Marking the program by
+# force (-z ibt -z shstk) would claim what is not there: Debian 12's C
+# library reaches its string functions, and the loader the program's
+# entry, by indirect jumps to code that begins with no end-branch, which a
+# processor that tracks indirect branches refuses.
+cet_checked() {
+  local folder=$1 program=$2 link unmarked others marked=no
+  link=$(sed 's/ -o planner / -o planner.cet-report /' "$folder/CMakeFiles/planner.dir/link.txt")
+  [[ $link == *" -o planner.cet-report "* ]] || {
+    echo "release.sh: no link of the planner in $folder" >&2
+    exit 1
+  }
+  unmarked=$(cd "$folder" && sh -c "$link -Wl,-z,cet-report=warning" 2>&1 |
+    sed -n 's/^.*: \([^ ]*\): warning: missing \(IBT\|SHSTK\|IBT and SHSTK\) propert.*$/\1/p' |
+    sort -u)
+  rm -f "$folder/planner.cet-report"
+  others=$(grep -v -E '/(crt1|rcrt1|Scrt1|crti|crtn)\.o$|/libc(_nonshared)?\.a\([^)]*\)$' \
+    <<<"$unmarked" || true)
+  if readelf -nW "$program" | grep -q 'x86 feature: IBT, SHSTK'; then
+    marked=yes
+  fi
+  if [ -n "$others" ]; then
+    echo "release.sh: $program: objects without the CET marks beyond the C library's:" >&2
+    echo "$others" >&2
+    exit 1
+  fi
+  if [ -z "$unmarked" ] && [ "$marked" = no ]; then
+    echo "release.sh: $program: every object is marked for CET, the program is not" >&2
+    exit 1
+  fi
+  if [ -n "$unmarked" ] && [ "$marked" = yes ]; then
+    echo "release.sh: $program: marked for CET, though objects it holds are not:" >&2
+    echo "$unmarked" >&2
+    exit 1
+  fi
+  if [ "$marked" = yes ]; then
+    step "  marked for CET (IBT, SHSTK)"
+  else
+    step "  not marked for CET: the C library's objects lack the marks," \
+      "$(grep -c . <<<"$unmarked") of them ($(sed 's|.*/||; s|(.*||' <<<"$unmarked" |
+        sort | uniq -c | awk '{printf "%s%s%s", sep, ($1 > 1 ? $1 " of " : ""), $2; sep = ", "}'))"
   fi
 }
 
@@ -192,6 +245,9 @@ static_program() {
   install -m 0755 "$work/linux-$arch/planner" "$folder/planner"
   stack_protected "linux-$arch" "$folder/planner"
   beyond_checked linux "$(tool "linux-$arch" OBJDUMP)" "$folder/planner" "$arch"
+  case $arch in
+    x86_64) cet_checked "$work/linux-$arch" "$folder/planner" ;;
+  esac
   "$(tool "linux-$arch" STRIP)" --strip-all "$folder/planner"
   install -m 0644 "$src/doc/planner.1" "$src/README.md" "$src/LICENSE" "$folder/"
   python3 "$src/tools/archive.py" tar "$folder" "$work/tar-$arch.tar"
@@ -244,7 +300,7 @@ debian_build() {
 # names the commit. Into $dist, and into $dist/upload what an archive takes:
 # the same files with each build's .changes and .buildinfo and debug symbols.
 debian_packages() {
-  local folder=$work/debian native arch tree
+  local folder=$work/debian native arch tree built
   native=$(dpkg-architecture -qDEB_BUILD_ARCH)
   mkdir -p "$folder/upload"
   git -C "$top" -c tar.umask=0022 archive --format=tar --prefix="planner-$version/" HEAD |
@@ -263,9 +319,12 @@ debian_packages() {
     }
     if [ "$arch" = "$native" ]; then
       debian_build "$tree" "$folder/$arch.log" -b
-      # What beyond_debian adds, as debian/rules adds it too.
-      beyond_checked linux objdump "$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/planner" \
-        "$arch"
+      # What beyond_debian adds, as debian/rules adds it too, and its marking.
+      built=$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
+      beyond_checked linux objdump "$built/planner" "$arch"
+      case $arch in
+        amd64) cet_checked "$built" "$tree/debian/planner/usr/bin/planner" ;;
+      esac
     else
       DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
         debian_build "$tree" "$folder/$arch.log" -b -a"$arch" -Pcross,nocheck
