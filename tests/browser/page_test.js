@@ -204,6 +204,21 @@ const fieldstate = (page) =>
     };
   });
 
+// Puts `text` on the clipboard (a page opened with the clipboard's
+// permissions) and pastes it over what the answer field holds, as a person
+// pastes from another program, then presses Enter: the problems the field
+// then shows.
+async function pastetofield(page, text) {
+  await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await page.click("#answer");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.press("Control+V");
+  assert.strictEqual((await fieldstate(page)).value, text);
+  await page.keyboard.press("Enter");
+  await page.locator("#answer-summary").waitFor();
+  return page.locator("#answer-problems li").allTextContents();
+}
+
 async function endinput(page) {
   await page.click("#terminal");
   await page.keyboard.press("Control+D");
@@ -1703,17 +1718,7 @@ describe("one step off the path", () => {
 
   test("pasted controls are checked as the terminal will apply them", async () => {
     const { page } = await openpage(CLIPBOARD);
-    // Pastes `text` over what the field holds, from the clipboard, and sends it.
-    const pasted = async (text) => {
-      await page.evaluate((t) => navigator.clipboard.writeText(t), text);
-      await page.click("#answer");
-      await page.keyboard.press("Control+A");
-      await page.keyboard.press("Control+V");
-      assert.strictEqual((await fieldstate(page)).value, text);
-      await page.keyboard.press("Enter");
-      await page.locator("#answer-summary").waitFor();
-      return problems(page);
-    };
+    const pasted = (text) => pastetofield(page, text);
     assert.deepStrictEqual(await pasted("12\x7f3"), [
       "It holds Backspace, which the terminal applies as it edits a line: the program would" +
         " get '13'.",
@@ -1774,19 +1779,6 @@ describe("read as typed, kept as said", () => {
   const dialog = (page) => page.locator("#confirm");
   const confirmtext = (page) => page.locator("#confirm-text").innerText();
   const entries = (page) => page.locator("#log p").allTextContents();
-
-  // Puts `text` on the clipboard and pastes it over what the field holds, as
-  // a person pastes from another program, and presses Enter.
-  async function pastetofield(page, text) {
-    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
-    await page.click("#answer");
-    await page.keyboard.press("Control+A");
-    await page.keyboard.press("Control+V");
-    assert.strictEqual((await fieldstate(page)).value, text);
-    await page.keyboard.press("Enter");
-    await page.locator("#answer-summary").waitFor();
-    return problems(page);
-  }
 
   test("digit groups anywhere on a line, with any blank, are stopped and offered joined", async () => {
     const { page } = await openpage(CLIPBOARD);
