@@ -1,9 +1,9 @@
 // Prints, as JSON, what the page takes from the program itself: the name of
-// the model file, the most characters it reads of one answer, the questions and the columns by the names the page knows
-// them by, and the layout of the record in which the program tells the page
-// what it printed (viewer/record.h). The build runs it under node, and the
-// page's modules import the whole object as "program:constants"
-// (web/bundle.js).
+// the model file, the most characters it reads of one answer, the questions
+// and the columns by the names the page knows them by, and the layout of the
+// record in which the program tells the page what it printed
+// (viewer/record.h). The build runs it under node, and the page's modules
+// import the whole object as "program:constants" (web/bundle.js).
 #include <cstdio>
 #include <string>
 #include <string_view>
