@@ -38,6 +38,7 @@ async function launch() {
           const [file] = await Promise.all([page.waitForEvent("download"), page.click(selector)]);
           return { name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path()) };
         },
+        print: (format) => page.pdf({ format }),
         close: () => context.close(),
       };
     },

@@ -65,6 +65,8 @@ async function launch() {
           await page.click(selector);
           return waitForFile(downloads);
         },
+        // Over WebDriver BiDi's print, which prints as the browser does.
+        print: (format) => page.pdf({ format }),
         close: () => context.close(),
       };
     },

@@ -17,6 +17,8 @@
 //   evaluate(fn, arg)        fn(arg) run in the page, its (awaited) result
 //   waitFor(fn, arg, ms)     until fn(arg) in the page is true, at most ms
 //   download(selector)       a click that downloads: { name, bytes }
+//   print(format)            the page printed on paper "A4" or "Letter", with
+//                            the events a print sends: the PDF's bytes
 //   errors                   the console's errors and the page's uncaught ones
 //   requests                 every URL the page requested, or null where the
 //                            engine's driver does not say

@@ -18,22 +18,30 @@ const portprober = require(path.join(modules, "selenium-webdriver/net/portprober
 const DRIVER = process.env.WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver";
 const BROWSER = path.join(__dirname, "webkit_browser.py");
 const KEYS = { Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Control: Key.CONTROL, Tab: Key.TAB };
+const PAPERS = { A4: "iso_a4", Letter: "na_letter" }; // GTK's names of them
 
 // The driver on a free port of the loopback address, once it answers.
 async function startDriver(home) {
   const port = await portprober.findFreePort("127.0.0.1");
   const downloads = path.join(home, "downloads");
+  const prints = path.join(home, "prints");
   fs.mkdirSync(downloads);
+  fs.mkdirSync(prints);
   const driver = spawn(DRIVER, ["--port=" + port, "--host=127.0.0.1"], {
     stdio: ["ignore", "pipe", "pipe"],
-    env: { ...process.env, HOME: home, PLANNER_DOWNLOADS: downloads },
+    env: {
+      ...process.env,
+      HOME: home,
+      PLANNER_DOWNLOADS: downloads,
+      PLANNER_PRINTS: prints,
+    },
   });
   const url = `http://127.0.0.1:${port}/`;
   const started = Date.now();
   for (;;) {
     try {
       await fetch(url + "status");
-      return { driver, url, downloads };
+      return { driver, url, downloads, prints };
     } catch (error) {
       if (driver.exitCode !== null || Date.now() - started > 10000) {
         driver.kill();
@@ -52,7 +60,7 @@ async function launch() {
     },
     async openPage(url, { width, height }) {
       const home = fs.mkdtempSync(path.join(os.tmpdir(), "planner-webkit-"));
-      const { driver, url: server, downloads } = await startDriver(home);
+      const { driver, url: server, downloads, prints } = await startDriver(home);
       // The console's messages, as WebKit writes them: "CONSOLE ERROR ..." for
       // console.error, "CONSOLE JS ERROR ..." for what the page raised, and
       // the source for others ("CONSOLE SECURITY ERROR ...").
@@ -122,6 +130,16 @@ async function launch() {
           for (const name of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, name));
           await (await find(selector)).click();
           return waitForFile(downloads);
+        },
+        // As a person prints from the browser's menu: the browser prints
+        // to a file (webkit_browser.py), on the paper named.
+        async print(format) {
+          for (const name of fs.readdirSync(prints)) fs.rmSync(path.join(prints, name));
+          await session.executeScript(
+            (paper) => window.webkit.messageHandlers.print.postMessage(paper),
+            PAPERS[format],
+          );
+          return (await waitForFile(prints)).bytes;
         },
         async close() {
           try {

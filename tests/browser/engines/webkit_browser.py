@@ -3,7 +3,13 @@
 
 It opens a window for each page the driver asks for, of --window-size=WIDTHxHEIGHT
 (1400x900 unless told), writes every message of a page's console to its standard
-streams, and saves each download in the folder PLANNER_DOWNLOADS. MiniBrowser,
+streams, and saves each download in the folder PLANNER_DOWNLOADS. It prints a
+page as a person does from its menu when the page posts its handler "print" the
+name of a paper (GTK's: iso_a4, na_letter), as
+window.webkit.messageHandlers.print.postMessage("iso_a4"): WebKitWebDriver has no
+command to print. The page goes without a dialog to a PDF file in the folder
+PLANNER_PRINTS, print.pdf once it is whole, with the paper's default margins, as
+GTK's print dialog first offers them. MiniBrowser,
 WebKitGTK's own browser, runs a driver's session as private browsing, where WebKit
 writes no console message anywhere. This one keeps its data in the usual folders
 under HOME, which the driver's caller makes afresh for each session.
@@ -45,8 +51,17 @@ def main():
             Gtk.main_quit()
 
     def create_web_view(session):
+        handlers = WebKit2.UserContentManager()
         view = WebKit2.WebView(
-            web_context=context, settings=settings, is_controlled_by_automation=True
+            web_context=context,
+            settings=settings,
+            user_content_manager=handlers,
+            is_controlled_by_automation=True,
+        )
+        handlers.register_script_message_handler("print")
+        handlers.connect(
+            "script-message-received::print",
+            lambda _, message: print_to_file(view, message.get_js_value().to_string()),
         )
         window = Gtk.Window()
         window.set_default_size(*size)
@@ -55,6 +70,25 @@ def main():
         windows.append(window)
         view.connect("close", close, window)
         return view
+
+    def print_to_file(view, paper):
+        folder = os.environ["PLANNER_PRINTS"]
+        size = Gtk.PaperSize.new(paper)
+        setup = Gtk.PageSetup()
+        setup.set_paper_size_and_default_margins(size)
+        settings = Gtk.PrintSettings()
+        settings.set_printer("Print to File")
+        settings.set(Gtk.PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf")
+        printing = os.path.join(folder, "print.part")
+        settings.set(Gtk.PRINT_SETTINGS_OUTPUT_URI, "file://" + printing)
+        settings.set_paper_size(size)
+        operation = WebKit2.PrintOperation.new(view)
+        operation.set_page_setup(setup)
+        operation.set_print_settings(settings)
+        operation.connect(
+            "finished", lambda _: os.rename(printing, os.path.join(folder, "print.pdf"))
+        )
+        operation.print_()
 
     def automation_started(context, session):
         info = WebKit2.ApplicationInfo()
