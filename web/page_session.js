@@ -232,6 +232,7 @@ export function told(run) {
 // printed from the byte `printed` of the output on, and shown in the
 // terminal after the record before this one was handed over.
 export function beginTable(run, summary, printed) {
+  run.output.beginTable(printed);
   run.tables.begin(
     summary,
     run.cycle,
@@ -249,6 +250,7 @@ export function addRows(run, entry) {
 
 // The table that has its verdict, or null when none was under way.
 export function finishTable(run, verdict) {
+  run.output.endTable(verdict.printedAfter);
   return run.tables.finish(verdict);
 }
 

@@ -1,8 +1,9 @@
 // The page's sessions in one browser engine, the same tests in each (see
 // engines/index.js): the worked example typed in the terminal, the answer
 // field a question at a time and a line at a time, an answers file, a chosen
-// MODEL.DAT, Save, the CSV, the chart, the page's policy, and in every test no
-// error in the engine's console. The page is opened straight from the disk.
+// MODEL.DAT, Save, the CSV, the chart, print, the page's policy, and in every
+// test no error in the engine's console. The page is opened straight from the
+// disk; pdftotext (poppler-utils) reads what it prints.
 //
 //   node session_test.js ENGINE PAGE TRANSCRIPTS
 //
@@ -12,6 +13,7 @@
 // as tests/CMakeLists.txt runs them.
 "use strict";
 const assert = require("node:assert");
+const { execFileSync } = require("node:child_process");
 const path = require("node:path");
 const fs = require("node:fs");
 const os = require("node:os");
@@ -110,6 +112,47 @@ async function saved(page) {
   const { name, bytes } = await page.download("#save");
   assert.strictEqual(name, "planner-session.txt");
   return bytes;
+}
+
+// Answers `answers` in the answer field, each on a line of its own, as a
+// person answers a question at a time.
+async function answerEach(page, answers) {
+  await page.click("#answer");
+  for (const answer of answers) {
+    const before = (await given(page)).length;
+    await page.type(answer + "\n");
+    await page.waitFor((n) => window.plannerPage.input().length > n, before, 10 * SECONDS);
+  }
+}
+
+// What `read(file)` makes of the PDF `pdf`, written to a file for it.
+function withPdf(pdf, read) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "planner-print-"));
+  try {
+    fs.writeFileSync(path.join(folder, "print.pdf"), pdf);
+    return read(path.join(folder, "print.pdf"));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The pages of a printed PDF as pdftotext reads them, each its lines that
+// hold any text, and where each table is printed in them, from its summary
+// to the end of its verdict: the pages of its first and its last line, and
+// whether its first line is its page's first.
+function printedTables(pdf) {
+  const text = withPdf(pdf, (file) =>
+    execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "latin1" }),
+  );
+  const pages = text.split("\f").map((page) => page.split("\n").filter((line) => line.trim()));
+  const tables = [];
+  pages.forEach((lines, page) =>
+    lines.forEach((line, i) => {
+      if (/^ *starting amount +=/.test(line)) tables.push({ from: page, top: i === 0, to: null });
+      if (line.includes(VERDICT) && tables.length > 0) tables[tables.length - 1].to = page;
+    }),
+  );
+  return { pages, tables };
 }
 
 describe(`sessions in ${engine}`, () => {
@@ -244,6 +287,48 @@ describe(`sessions in ${engine}`, () => {
       assert.strictEqual(chart.series, 3, `no line for each table; the chart says: ${chart.said}`);
       assert.strictEqual(chart.canvases, 1);
     }));
+
+  // A first table after the opening and ten answers typed one a line, then
+  // one too long for any page (age -40: 112 rows), then one more: on A4 and
+  // on Letter each table that fits a page is printed on one, its verdict
+  // with it, and the long one starts on a page of its own.
+  for (const age of ["18", "24", "31"]) {
+    test(`print keeps each table whole on a page, a first one at age ${age} too`, () =>
+      withPage(async (page) => {
+        const answers = ["1987", age, "14000", "3800", "12", "6", "3.25", "90", "750", "10"];
+        await answerEach(page, answers);
+        await waitForTables(page, 1);
+        await waitForQuestion(page, PROMPT);
+        await page.type(["1987", "-40", ...answers.slice(2)].join(" ") + "\n");
+        await waitForTables(page, 2);
+        await waitForQuestion(page, PROMPT);
+        await page.type(answers.join(" ") + "\n");
+        await waitForTables(page, 3);
+        await waitForQuestion(page, PROMPT);
+        for (const format of ["A4", "Letter"]) {
+          const pdf = await page.print(format);
+          const { pages, tables } = printedTables(pdf);
+          const where = `${format}: ${JSON.stringify(tables)}`;
+          assert.match(pages[0].join("\n"), /SEE YOUR FUTURE!/, where);
+          assert.strictEqual(tables.length, 3, where);
+          const [first, long, last] = tables;
+          assert.strictEqual(first.to, first.from, where + ": the first table is split");
+          assert.strictEqual(last.to, last.from, where + ": the last table is split");
+          assert.ok(long.top && long.to > long.from, where + ": the long table");
+          // The worked example's table fits after the opening.
+          if (age === "31") assert.strictEqual(first.from, 0, where);
+          const chart = pages.findIndex((lines) =>
+            lines.some((l) => l.includes("Total savings by age")),
+          );
+          assert.ok(chart > last.to, `${where}: the chart is on page ${chart}`);
+        }
+        // Printing leaves the page as it was.
+        assert.strictEqual(
+          await page.evaluate(() => document.querySelector("#transcript").textContent),
+          "",
+        );
+      }));
+  }
 
   test("the page requests nothing but itself, and its policy blocks a connection", () =>
     withPage(async (page) => {
