@@ -82,6 +82,7 @@ requirements=(
   command lintian lintian
   command hardening-check devscripts
   command pdftotext poppler-utils
+  command pdftoppm poppler-utils
   command mandoc mandoc
   command man man-db
   command diffoscope diffoscope-minimal

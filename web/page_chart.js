@@ -257,4 +257,7 @@ export function draw(recent, real, width) {
   // The chart is an image to a screen reader, described by its summary:
   // what the library draws in it, its legend's table too, is no content.
   chart.plot.root.setAttribute("aria-hidden", "true");
+  // For paper at once: the library draws a moment later, and a browser
+  // may copy the page for print before (Firefox does).
+  if (width) chart.plot.batch(() => {});
 }

@@ -3,7 +3,7 @@
 // field a question at a time and a line at a time, an answers file, a chosen
 // MODEL.DAT, Save, the CSV, the chart, print, the page's policy, and in every
 // test no error in the engine's console. The page is opened straight from the
-// disk; pdftotext (poppler-utils) reads what it prints.
+// disk; pdftotext and pdftoppm (poppler-utils) read what it prints.
 //
 //   node session_test.js ENGINE PAGE TRANSCRIPTS
 //
@@ -37,6 +37,7 @@ const PROMPT = "Starting year (1987) :";
 const TABLE_READY = "Table 1 is ready: 41 rows, 1988 to 2028.";
 const VERDICT = "Note that the simulation has derived your income.";
 const NO_MODEL = "MODEL.DAT load failed, using default internal model";
+const LATEST = [0x1f, 0x5f, 0xbf]; // the chart's colour of the latest table, on paper
 
 let browser;
 const started = Date.now();
@@ -134,6 +135,25 @@ function withPdf(pdf, read) {
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// The pixels of page `page` (from 0) of the PDF `pdf`, drawn by pdftoppm,
+// whose colour is near `rgb`.
+function pixelsOf(pdf, page, rgb) {
+  const ppm = withPdf(pdf, (file) =>
+    execFileSync("pdftoppm", ["-r", "50", "-f", page + 1, "-l", page + 1, file], {
+      maxBuffer: 1 << 26,
+    }),
+  );
+  // P6, its width, its height and its largest value, each after a blank.
+  let at = 0;
+  for (let fields = 0; fields < 4; at++) if (/\s/.test(String.fromCharCode(ppm[at]))) fields++;
+  let count = 0;
+  for (; at + 2 < ppm.length; at += 3) {
+    const near = [0, 1, 2].every((i) => Math.abs(ppm[at + i] - rgb[i]) < 40);
+    if (near) count++;
+  }
+  return count;
 }
 
 // The pages of a printed PDF as pdftotext reads them, each its lines that
@@ -321,6 +341,12 @@ describe(`sessions in ${engine}`, () => {
             lines.some((l) => l.includes("Total savings by age")),
           );
           assert.ok(chart > last.to, `${where}: the chart is on page ${chart}`);
+          // Its line for the latest table is drawn, in that table's colour.
+          // (WebKitGTK prints every canvas black, whatever it holds; it
+          // prints an image, which the page's policy does not allow.)
+          if (engine !== "webkit") {
+            assert.ok(pixelsOf(pdf, chart, LATEST) > 50, `${format}: no line in the chart`);
+          }
         }
         // Printing leaves the page as it was.
         assert.strictEqual(
