@@ -453,10 +453,8 @@ async function main() {
       return run ? tables.whereIs(run.tables, number, reach(run)) : "";
     },
   );
-  window.addEventListener("resize", () => {
-    terminal.fitRows();
-    drawChart();
-  });
+  // The chart follows its own box (page_chart.js).
+  window.addEventListener("resize", () => terminal.fitRows());
   for (const query of ["(prefers-color-scheme: dark)", "(forced-colors: active)"]) {
     matchMedia(query).addEventListener("change", () => drawChart());
   }

@@ -10,7 +10,14 @@ import { runLibrary } from "./page_held.js";
 
 const CHART_TABLES = 5; // the latest table and up to four earlier ones
 
-const chart = { plot: null, dirty: false };
+const chart = {
+  plot: null,
+  dirty: false,
+  drawn: null, // what it was drawn from: { recent, real }
+  paper: false, // drawn for paper, at a width of its own
+  ratio: 1, // the device pixels of a CSS pixel it was drawn for
+  observer: null, // of its box's size
+};
 
 // The chart drawn, if any (for the page's tests), and whether it is to be
 // drawn anew once it is shown.
@@ -122,6 +129,43 @@ function loadChart() {
   }
 }
 
+// The chart's height for a width.
+const heightAt = (width) => Math.round(Math.min(340, Math.max(220, width * 0.6)));
+
+// The chart follows the width of its box, whatever changes it: the window,
+// a zoom, the layout switching, the box shown again after it changed. A
+// zoom changes the device pixels of a CSS pixel too, which the library
+// takes as it draws: the chart is then drawn anew.
+function follow(area) {
+  if (chart.observer || typeof ResizeObserver === "undefined") return;
+  let queued = false;
+  chart.observer = new ResizeObserver(() => {
+    if (queued) return;
+    queued = true;
+    requestAnimationFrame(() => {
+      queued = false;
+      fit();
+    });
+  });
+  chart.observer.observe(area);
+}
+
+function fit() {
+  const plot = chart.plot;
+  const box = $("chart").clientWidth;
+  if (!plot || chart.paper || box === 0) return; // hidden: fitted when shown
+  if (devicePixelRatio !== chart.ratio) {
+    draw(chart.drawn.recent, chart.drawn.real);
+    return;
+  }
+  const width = Math.max(200, box);
+  if (width === plot.width) return;
+  // Its height follows a change larger than a scroll bar's, which the
+  // chart's own height may bring or take away.
+  const height = Math.abs(heightAt(width) - plot.height) < 12 ? plot.height : heightAt(width);
+  plot.setSize({ width, height });
+}
+
 // A table can be drawn by age when its ages, as printed, go up.
 const drawable = (table) => table.points !== null && table.points.age.length > 0;
 
@@ -137,6 +181,9 @@ export function draw(recent, real, width) {
     return;
   }
   chart.dirty = false;
+  chart.drawn = { recent, real };
+  chart.paper = Boolean(width);
+  chart.ratio = devicePixelRatio;
   if (chart.plot) {
     chart.plot.destroy();
     chart.plot = null;
@@ -234,7 +281,7 @@ export function draw(recent, real, width) {
   chart.plot = new uPlot(
     {
       width: w,
-      height: Math.round(Math.min(340, Math.max(220, w * 0.6))),
+      height: heightAt(w),
       scales: { x: { time: false } },
       axes: [
         { ...axis, label: "age" },
@@ -260,4 +307,5 @@ export function draw(recent, real, width) {
   // For paper at once: the library draws a moment later, and a browser
   // may copy the page for print before (Firefox does).
   if (width) chart.plot.batch(() => {});
+  follow(area);
 }

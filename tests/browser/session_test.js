@@ -356,6 +356,58 @@ describe(`sessions in ${engine}`, () => {
       }));
   }
 
+  test("the chart fits its box after a resize, a zoom and a switch of the layout", () =>
+    withPage(async (page) => {
+      await runFile(page, "brokeat_carries_over.in");
+      await waitForTables(page, 3);
+      await page.click("#tab-chart");
+      const narrow = { width: 1000, height: 900 }; // every view a tab
+      const steps = [
+        ["narrower", () => page.resize(narrow)],
+        ["wide again", () => page.resize(WIDE)],
+        ["zoomed to 200 %", () => page.zoom(2)],
+        ["zoomed back", () => page.zoom(1)],
+        [
+          "narrower with Tables open, then Chart",
+          async () => {
+            await page.click("#tab-tables");
+            await page.resize(narrow);
+            await page.click("#tab-chart");
+          },
+        ],
+        ["a phone's width", () => page.resize({ width: 390, height: 844 })],
+        ["wide again", () => page.resize(WIDE)],
+      ];
+      // The chart's canvas as wide as its box, in CSS pixels, and drawn for
+      // the device's pixels; the page not wider than the window. Whether it
+      // fits, `only`, or what was measured.
+      const fitted = (only) => {
+        const canvas = document.querySelector("#chart canvas");
+        const width = canvas.getBoundingClientRect().width;
+        const state = {
+          canvas: width,
+          box: document.querySelector("#chart").clientWidth,
+          pixels: canvas.width / devicePixelRatio,
+          page: document.documentElement.scrollWidth,
+          window: innerWidth,
+          ratio: devicePixelRatio,
+        };
+        state.fits =
+          Math.abs(state.canvas - state.box) <= 1 &&
+          Math.abs(state.pixels - width) <= 1 &&
+          state.page <= state.window;
+        return only ? state.fits : state;
+      };
+      for (const [name, step] of steps) {
+        await step();
+        try {
+          await page.waitFor(fitted, true, 5 * SECONDS);
+        } catch (ignored) {} // said below, with what was measured
+        const state = await page.evaluate(fitted, false);
+        assert.ok(state.fits, `${name}: ${JSON.stringify(state)}`);
+      }
+    }));
+
   test("the page requests nothing but itself, and its policy blocks a connection", () =>
     withPage(async (page) => {
       const policy = await page.evaluate(

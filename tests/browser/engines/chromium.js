@@ -23,6 +23,8 @@ async function launch() {
       const page = await context.newPage();
       const { errors, requests } = watch(page);
       await page.goto(url);
+      let window = { width, height };
+      const cdp = await context.newCDPSession(page);
       return {
         errors,
         requests,
@@ -39,6 +41,17 @@ async function launch() {
           return { name: file.suggestedFilename(), bytes: fs.readFileSync(await file.path()) };
         },
         print: (format) => page.pdf({ format }),
+        async resize(size) {
+          window = size;
+          await page.setViewportSize(size);
+        },
+        zoom: (factor) =>
+          cdp.send("Emulation.setDeviceMetricsOverride", {
+            width: Math.round(window.width / factor),
+            height: Math.round(window.height / factor),
+            deviceScaleFactor: factor,
+            mobile: false,
+          }),
         close: () => context.close(),
       };
     },

@@ -40,6 +40,7 @@ async function launch() {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ width, height });
+      let window = { width, height };
       const { errors, requests } = watch(page);
       await page.goto(url);
       return {
@@ -67,6 +68,16 @@ async function launch() {
         },
         // Over WebDriver BiDi's print, which prints as the browser does.
         print: (format) => page.pdf({ format }),
+        async resize(size) {
+          window = size;
+          await page.setViewport(size);
+        },
+        zoom: (factor) =>
+          page.setViewport({
+            width: Math.round(window.width / factor),
+            height: Math.round(window.height / factor),
+            deviceScaleFactor: factor,
+          }),
         close: () => context.close(),
       };
     },

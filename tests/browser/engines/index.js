@@ -19,6 +19,13 @@
 //   download(selector)       a click that downloads: { name, bytes }
 //   print(format)            the page printed on paper "A4" or "Letter", with
 //                            the events a print sends: the PDF's bytes
+//   resize({ width, height })  the window's inside made that size
+//   zoom(factor)             the page zoomed to `factor` (1 is none) in the
+//                            window as it is: its CSS pixels `factor` device
+//                            pixels each, as a zoom makes them (WebKitGTK's
+//                            own zoom; Chromium and Firefox, whose drivers
+//                            cannot zoom, as the same device scale and a
+//                            viewport `factor` times smaller)
 //   errors                   the console's errors and the page's uncaught ones
 //   requests                 every URL the page requested, or null where the
 //                            engine's driver does not say

@@ -141,6 +141,12 @@ async function launch() {
           );
           return (await waitForFile(prints)).bytes;
         },
+        resize: (size) => session.manage().window().setRect(size),
+        zoom: (factor) =>
+          session.executeScript(
+            (level) => window.webkit.messageHandlers.zoom.postMessage(level),
+            factor,
+          ),
         async close() {
           try {
             await session.quit();

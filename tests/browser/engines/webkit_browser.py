@@ -3,16 +3,18 @@
 
 It opens a window for each page the driver asks for, of --window-size=WIDTHxHEIGHT
 (1400x900 unless told), writes every message of a page's console to its standard
-streams, and saves each download in the folder PLANNER_DOWNLOADS. It prints a
-page as a person does from its menu when the page posts its handler "print" the
-name of a paper (GTK's: iso_a4, na_letter), as
-window.webkit.messageHandlers.print.postMessage("iso_a4"): WebKitWebDriver has no
-command to print. The page goes without a dialog to a PDF file in the folder
-PLANNER_PRINTS, print.pdf once it is whole, with the paper's default margins, as
-GTK's print dialog first offers them. MiniBrowser,
+streams, and saves each download in the folder PLANNER_DOWNLOADS. MiniBrowser,
 WebKitGTK's own browser, runs a driver's session as private browsing, where WebKit
 writes no console message anywhere. This one keeps its data in the usual folders
 under HOME, which the driver's caller makes afresh for each session.
+
+WebKitWebDriver has no command to print or to zoom: a page's script asks for them
+through two message handlers of the browser's, as a person would from its menu.
+window.webkit.messageHandlers.print.postMessage("iso_a4") prints the page on that
+paper (GTK's name of it: iso_a4, na_letter), with the paper's default margins as
+GTK's print dialog first offers them, without a dialog, to a PDF file in the
+folder PLANNER_PRINTS, print.pdf once it is whole; ...zoom.postMessage(2) zooms
+the page to 200 %.
 
 Debian's python3 runs it, with python3-gi and gir1.2-webkit2-4.1.
 """
@@ -62,6 +64,11 @@ def main():
         handlers.connect(
             "script-message-received::print",
             lambda _, message: print_to_file(view, message.get_js_value().to_string()),
+        )
+        handlers.register_script_message_handler("zoom")
+        handlers.connect(
+            "script-message-received::zoom",
+            lambda _, message: view.set_zoom_level(message.get_js_value().to_double()),
         )
         window = Gtk.Window()
         window.set_default_size(*size)
