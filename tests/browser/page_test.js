@@ -697,6 +697,11 @@ describe("the answer field and the tables", () => {
     for (const target of targets) {
       assert.ok(target.width >= 44 && target.height >= 44, JSON.stringify(target));
     }
+    // The chart's summary: each table's name a link to it.
+    await page.locator("#tab-chart").tap();
+    const link = await page.locator("#chart-summary a").first().boundingBox();
+    assert.ok(link.width >= 44 && link.height >= 44, "a table's link: " + JSON.stringify(link));
+    await page.locator("#tab-tables").tap();
     // Swiped sideways: the savings move, the year and the age stay.
     const cells = () =>
       scroll.evaluate((element) => {
