@@ -150,7 +150,8 @@ function follow(area) {
   chart.observer.observe(area);
 }
 
-function fit() {
+// Fits the chart to its box now, if it is shown.
+export function fit() {
   const plot = chart.plot;
   const box = $("chart").clientWidth;
   if (!plot || chart.paper || box === 0) return; // hidden: fitted when shown

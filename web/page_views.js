@@ -3,7 +3,7 @@
 // tabs where they do not; Tables first, and open until a person opens
 // another. The tabs move with the arrow keys.
 
-import { dirty as chartDirty } from "./page_chart.js";
+import { dirty as chartDirty, fit as fitChart } from "./page_chart.js";
 import { $ } from "./page_dom.js";
 import { fitRows } from "./page_terminal.js";
 
@@ -52,7 +52,9 @@ export function select(name, focus) {
   }
   if (focus) $("tab-" + name).focus();
   fitRows();
+  // Shown again, the chart fits its box at once, as wide as it is now.
   if (name === "chart" && chartDirty()) views.onChart();
+  else if (name === "chart") fitChart();
 }
 
 function tabKeys(event) {
