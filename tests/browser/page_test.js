@@ -1197,6 +1197,39 @@ describe("what the page gives", () => {
     await page.context().close();
   });
 
+  test("printed past 64 MB, the session starts with the rest of a table, then whole ones", async () => {
+    const { page } = await openpage();
+    // Tables of 32,767 rows, 13 MB each: the latest 64 MB begin within one.
+    await paste(page, "1987 -1e30 14000 3800 12 6 3.25 90 750 10\n".repeat(6));
+    await waitfortables(page, 6);
+    await waitforquestion(page, PROMPT);
+    const blocks = await page.evaluate(() => {
+      window.dispatchEvent(new Event("beforeprint"));
+      const shown = [...document.querySelectorAll("#transcript > *")].map((block) => ({
+        kind: block.className,
+        first: block.textContent.slice(0, 80),
+        last: block.textContent.slice(-60),
+      }));
+      window.dispatchEvent(new Event("afterprint"));
+      return shown;
+    });
+    const where = JSON.stringify(blocks, null, 1);
+    assert.ok(blocks.length > 2, "the printed session is not in blocks: " + where);
+    assert.match(blocks[0].first, /^\[The first \d+ MB of this session are no longer kept\.\]/);
+    const tables = blocks.filter((block) => block.kind !== "");
+    assert.ok(tables.length >= 4, where);
+    // Each longer than a page; the first from what is kept of it, within
+    // a row, the others whole.
+    assert.deepStrictEqual(blocks[1], tables[0], where);
+    assert.match(tables[0].first, /^[-\d ]*\n\d+ +-\d+/, where);
+    for (const [i, table] of tables.entries()) {
+      assert.strictEqual(table.kind, "table long", where);
+      if (i > 0) assert.match(table.first, /^starting amount +=/, where);
+      assert.ok(table.last.endsWith(VERDICT + " \n"), where);
+    }
+    await page.context().close();
+  });
+
   test("starting-year dollars are exact, and one switch applies them everywhere", async () => {
     const { page } = await openpage();
     // The worked example; the highest prices and inflation; another year.
