@@ -2,7 +2,7 @@
 // session and print (KeptOutput, which the session holds), and the
 // downloads of the session and of the tables.
 
-import { printable } from "./page_core.js";
+import { printable, typedText } from "./page_core.js";
 import { $, megabytes } from "./page_dom.js";
 import { csv } from "./page_tables.js";
 
@@ -211,10 +211,9 @@ function transcript(run) {
     while (echo < echoes.length && (table ? echoes[echo].at < to : echoes[echo].at <= to)) {
       const typed = echoes[echo++];
       const into = Math.max(at, Math.min(typed.at, to));
-      parts.push(
-        text.slice(at - start, into - start),
-        typed.text.endsWith("\n") ? typed.text : typed.text + "\n",
-      );
+      // What a person typed turns no printed words around (typedText).
+      const line = typedText(typed.text.replace(/\n$/, ""));
+      parts.push(text.slice(at - start, into - start), line + "\n");
       at = into;
     }
     parts.push(text.slice(at - start, to - start));

@@ -2152,6 +2152,13 @@ describe("read as typed, kept as said", () => {
       ["#log", "#answer-form", "#state"].map((id) => document.querySelector(id).innerText).join(),
     );
     assert.ok(!shown.includes("\u202e"), "a direction mark in the page's words");
+    // Printed, the line typed is the same.
+    const printed = await page.evaluate(() => {
+      window.dispatchEvent(new Event("beforeprint"));
+      return document.querySelector("#transcript").textContent;
+    });
+    assert.ok(printed.includes(PROMPT + "[U+202E]2891 :si rewsna laer ehT\n"), printed);
+    assert.ok(!printed.includes("\u202e"), "a direction mark in the printed session");
     await page.context().close();
   });
 
