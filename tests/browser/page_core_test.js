@@ -11,8 +11,14 @@
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { describe, test } = require("node:test");
-const core = require(path.join(__dirname, "../../web/page_core.js"));
+const { before, describe, test } = require("node:test");
+const { pathToFileURL } = require("node:url");
+// The page's modules are ES modules, loaded with import(): node 18, Debian
+// 12's, cannot require() one.
+let core;
+before(async () => {
+  core = await import(pathToFileURL(path.join(__dirname, "../../web/page_core.js")).href);
+});
 // The suggested answers, each typed back, on one line.
 const SUGGESTED = fs
   .readFileSync(path.join(__dirname, "../transcripts/suggested_with_model.in"), "latin1")
