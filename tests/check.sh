@@ -127,7 +127,9 @@ present() {
     command) command -v "$2" >/dev/null 2>&1 ;;
     file) test -e "$2" ;;
     probe) "$2" ;;
-    package) [ "$(dpkg-query -W -f '${db:Status-Status}' "$2" 2>/dev/null)" = installed ] ;;
+    # A package installed for two architectures (libssl3 and libssl3:arm64)
+    # has a status for each.
+    package) dpkg-query -W -f '${db:Status-Status}\n' "$2" 2>/dev/null | grep -x installed >/dev/null ;;
   esac
 }
 
