@@ -11,5 +11,7 @@ include(${planner_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake)
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 
+# The node that runs the tests and builds the page: the first on PATH, or
+# -Dplanner_node=PATH (tests/check.sh runs them on Debian 12's own node too).
 find_program(planner_node NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${planner_node})
