@@ -27,6 +27,9 @@ import sys
 import tempfile
 import threading
 
+# The model comes from the checkout, which a test leaves as it was: no
+# __pycache__ beside it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference"))
 import planner_model  # noqa: E402
 

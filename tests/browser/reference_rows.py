@@ -13,6 +13,9 @@ import os
 import sys
 from fractions import Fraction
 
+# The model comes from the checkout, which a test leaves as it was: no
+# __pycache__ beside it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "reference"))
 import planner_model  # noqa: E402
 
