@@ -103,7 +103,8 @@ requirements=(
   command dbus-run-session dbus-daemon
   command xdotool xdotool
 )
-# Debian 12's own node, on which the node tests run too (see debian_node),
+# Debian 12's own node, on which the node tests run too (debian_node, in
+# tools/project.sh),
 # links these libraries and reads parts of itself from /usr/share/nodejs,
 # where these node-* packages put them: Debian's nodejs brings them all, a
 # node from elsewhere may not.
@@ -252,45 +253,6 @@ prepare_runner() {
   esac
 }
 
-# debian_node_version: the version of Debian 12's own node that apt offers,
-# that of its library libnode108 (which only Debian's node has).
-debian_node_version() {
-  local version
-  version=$(apt-cache policy libnode108 2>/dev/null | sed -n 's/^ *Candidate: //p')
-  if [ -z "$version" ] || [ "$version" = "(none)" ]; then
-    echo "apt offers no libnode108, the library of Debian 12's node: not Debian 12," \
-      "or its package lists are missing (apt-get update)" >&2
-    return 1
-  fi
-  echo "$version"
-}
-
-# debian_node FOLDER VERSION: Debian's node VERSION, its packages nodejs and
-# libnode108 fetched from Debian's archive (apt-get download, as any user)
-# and unpacked into FOLDER, never installed; prints the command that runs
-# it, which finds its library there. Unpacked again for another version.
-debian_node() {
-  local folder=$1 version=$2 deb library
-  if [ "$(cat "$folder/version" 2>/dev/null)" != "$version" ]; then
-    rm -rf "$folder"
-    mkdir -p "$folder/packages"
-    (cd "$folder/packages" && apt-get download -q "nodejs=$version" "libnode108=$version") >&2
-    for deb in "$folder"/packages/*.deb; do
-      dpkg -x "$deb" "$folder/root"
-    done
-    rm -rf "$folder/packages"
-    library=$(find "$folder/root" -name 'libnode.so.*' -printf '%h\n' | head -1)
-    cat >"$folder/node" <<EOF
-#!/bin/sh
-# Debian's node $version, unpacked here (tests/check.sh).
-LD_LIBRARY_PATH="$library\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}" exec "$folder/root/usr/bin/node" "\$@"
-EOF
-    chmod +x "$folder/node"
-    echo "$version" >"$folder/version"
-  fi
-  echo "$folder/node"
-}
-
 # node_tests_on_debian_node PLATFORM: builds PLATFORM, whose runner is node,
 # anew with Debian 12's own node as its runner (which also builds its page)
 # and runs every test that node runs: all but Orca's, which reads the page
@@ -305,14 +267,8 @@ node_tests_on_debian_node() {
     return
   fi
   node=$(debian_node "$builds/debian-node" "$version")
-  # Not --version, which it answers without the parts of itself that it
-  # reads from /usr/share/nodejs.
-  local running
-  running=$("$node" -p process.version) || {
-    echo "Debian's node $version, unpacked as $node, does not run here" >&2
-    exit 1
-  }
-  echo "Debian's node $version: $running ($node); the machine's node is $(node --version)"
+  echo "Debian's node $version: $("$node" --version) ($node); the machine's node is" \
+    "$(node --version)"
   configure "$builds/$platform-debian-node" \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$platform.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DPLANNER_WERROR=ON -Dplanner_node="$node"

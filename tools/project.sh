@@ -11,6 +11,10 @@
 #   releases KIND        "NAME ARCH HOW" for every release item KIND:ARCH:HOW
 #                        (tar, zip, deb; for page "NAME - -"; HOW is "-" when
 #                        the item has none), one a line
+#   debian_node_version  the version of Debian 12's own node that apt offers
+#   debian_node FOLDER VERSION
+#                        Debian's node VERSION, unpacked into FOLDER and never
+#                        installed; prints the command that runs it
 
 project_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 platforms_table=$project_top/cmake/platforms.txt
@@ -40,4 +44,50 @@ releases() {
         if (parts[1] == kind) print $1, (parts[2] == "" ? "-" : parts[2]), (parts[3] == "" ? "-" : parts[3])
       }
     }' "$platforms_table"
+}
+
+# debian_node_version: the version of Debian 12's own node that apt offers,
+# that of its library libnode108 (which only Debian's node has).
+debian_node_version() {
+  local version
+  version=$(apt-cache policy libnode108 2>/dev/null | sed -n 's/^ *Candidate: //p')
+  if [ -z "$version" ] || [ "$version" = "(none)" ]; then
+    echo "apt offers no libnode108, the library of Debian 12's node: not Debian 12," \
+      "or its package lists are missing (apt-get update)" >&2
+    return 1
+  fi
+  echo "$version"
+}
+
+# debian_node FOLDER VERSION: Debian's node VERSION, its packages nodejs and
+# libnode108 fetched from Debian's archive (apt-get download, as any user)
+# and unpacked into FOLDER, never installed; prints the command that runs
+# it, which finds its library there. Unpacked again for another version.
+debian_node() {
+  local folder=$1 version=$2 deb library
+  if [ "$(cat "$folder/version" 2>/dev/null)" != "$version" ]; then
+    rm -rf "$folder"
+    mkdir -p "$folder/packages"
+    (cd "$folder/packages" && apt-get download -q "nodejs=$version" "libnode108=$version") >&2
+    for deb in "$folder"/packages/*.deb; do
+      dpkg -x "$deb" "$folder/root"
+    done
+    rm -rf "$folder/packages"
+    library=$(find "$folder/root" -name 'libnode.so.*' -printf '%h\n' | head -1)
+    cat >"$folder/node" <<EOF
+#!/bin/sh
+# Debian's node $version, unpacked here (debian_node in tools/project.sh).
+LD_LIBRARY_PATH="$library\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}" exec "$folder/root/usr/bin/node" "\$@"
+EOF
+    chmod +x "$folder/node"
+    echo "$version" >"$folder/version"
+  fi
+  # Not --version, which it answers without the parts of itself that it
+  # reads from /usr/share/nodejs (node-acorn, node-cjs-module-lexer and
+  # node-undici).
+  if ! "$folder/node" -e '' >/dev/null; then
+    echo "Debian's node $version, unpacked into $folder, does not run here" >&2
+    return 1
+  fi
+  echo "$folder/node"
 }
