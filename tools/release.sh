@@ -15,8 +15,9 @@
 # the commit (SOURCE_DATE_EPOCH; the Debian packages' from debian/changelog,
 # as in any rebuild of the source package), no path of the build folders
 # reaches an artifact, archives are sorted and owned by 0, and the umask,
-# the time zone and the locale of the caller play no part. The version is
-# project()'s in CMakeLists.txt.
+# the time zone and the locale of the caller play no part, nor the
+# machine's node (see browser_page). The version is project()'s in
+# CMakeLists.txt.
 #
 #   bash tools/release.sh [DIR]
 set -euo pipefail
@@ -337,10 +338,18 @@ debian_packages() {
   mv "$folder/upload" "$dist/upload"
 }
 
-# browser_page PLATFORM: the page, planner-VERSION.html.
+# browser_page PLATFORM: the page, planner-VERSION.html. It is built by
+# Debian 12's own node, whatever node the machine has: the page holds data
+# deflated by node's zlib, which is Debian's in Debian's node, and a node
+# from elsewhere may bring a zlib of its own that deflates otherwise
+# (nodesource's node 20 does).
 browser_page() {
+  local node_version node
   step "$name.html"
-  build page page "$(toolchain "$1")" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$prefixmap"
+  node_version=$(debian_node_version)
+  node=$(debian_node "$work/debian-node" "$node_version")
+  build page page "$(toolchain "$1")" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$prefixmap" \
+    -Dplanner_node="$node"
   install -m 0644 "$work/page/planner.html" "$dist/$name.html"
 }
 
