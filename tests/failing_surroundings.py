@@ -1,21 +1,25 @@
 #!/usr/bin/env python3
 """The planner when its surroundings fail: full disks, closed or unreadable
 standard streams, readers that vanish or are slow, writers that are slow,
-terminals that hang up, and a MODEL.DAT that is no regular file, cannot be
-read or is 100 MB of one line. Each case
+terminals that hang up, and a MODEL.DAT that is no regular file, is there
+but cannot be opened or read, or is 100 MB of one line. Each case
 is a row of CASES: the surroundings it sets up and what the planner must do
 in them (its exit status, its standard error and, where it matters, its
 output). One runner runs them all on the real program, as a process.
 
-Usage: failing_surroundings.py [--host] PLANNER [ARGUMENTS...]
+Usage: failing_surroundings.py [--host] [--sanitized] PLANNER [ARGUMENTS...]
 
 PLANNER ARGUMENTS... runs the planner. With --host it is the wasm program
 under node (node planner.js), whose streams are its host's: only the cases
 that hold for any host run: node itself puts the null device on a closed
-standard descriptor before the program starts, and ignores SIGPIPE.
+standard descriptor before the program starts, and ignores SIGPIPE. A
+planner built with the sanitizers (--sanitized) runs every case but those
+their own workings cannot stand, which the run names: their checks need
+file descriptors.
 """
 
 import argparse
+import ctypes
 import fcntl
 import os
 import pty
@@ -26,6 +30,7 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 from dataclasses import dataclass
 from typing import Callable, Optional
 
@@ -37,6 +42,8 @@ with open(
 NOTICE = b"MODEL.DAT load failed, using default internal model \n"
 HEADER = b"year age   savngs"
 SECONDS = 5  # every case ends well within this
+OPENING = b" SEE YOUR FUTURE!"
+LIBC = ctypes.CDLL(None, use_errno=True)
 
 
 @dataclass
@@ -63,8 +70,16 @@ class Case:
     sigpipe: str = "default"  # or "ignored"
     # The most bytes a file may be written to, with SIGXFSZ ignored.
     file_size_limit: Optional[int] = None
+    # Without the capabilities by which root reads any file: a file without
+    # read permission is refused to root too.
+    unprivileged: bool = False
+    # Called with the running planner's process once standard output, a
+    # function's, has shown the opening lines.
+    after_opening: Optional[Callable] = None
     expect: Callable = None  # of the Result and the runner: None, or what is wrong
     host: bool = False  # whether it holds for the program under node too
+    # Why the sanitizers cannot stand the case, if they cannot.
+    not_sanitized: Optional[str] = None
 
 
 def fails_with(message, under_node=None):
@@ -134,16 +149,25 @@ def same_as_plain_run(result, runner):
     )
 
 
-def internal_model_said(result, runner):
-    """The internal model, and the read error in one line."""
-    expected = b"planner: cannot read MODEL.DAT: Input/output error\n"
-    if result.status == 0 and result.errors == expected and NOTICE in result.output:
-        return None
-    return "status %s, standard error %r, notice %s" % (
-        result.status,
-        result.errors,
-        NOTICE in result.output,
-    )
+def internal_model_said(reason, under_node=None, tables=20):
+    """The internal model for every cycle, `tables` of them, the file named
+    in one line with `reason` (under node, `under_node` where its C library
+    words it otherwise), and status 1 at the end of the input."""
+
+    def check(result, runner):
+        words = under_node if runner.host and under_node else reason
+        expected = b"planner: cannot read MODEL.DAT: " + words + b"\n"
+        found = result.output.count(HEADER)
+        if result.status == 1 and result.errors == expected and NOTICE in result.output:
+            return None if found == tables else "%d tables, expected %d" % (found, tables)
+        return "status %s, standard error %r, notice %s, expected status 1 and %r" % (
+            result.status,
+            result.errors,
+            NOTICE in result.output,
+            expected,
+        )
+
+    return check
 
 
 def marked_within(seconds):
@@ -200,30 +224,46 @@ def late_nonblocking_answers(folder):
     return reading
 
 
-def slow_nonblocking_reader(folder):
-    """A non-blocking pipe read a little at a time."""
-    reading, writing = os.pipe()
-    flags = fcntl.fcntl(writing, fcntl.F_GETFL)
-    fcntl.fcntl(writing, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+def read_in_background(fd, size, pause=0.0, awaited=None):
+    """Reads `fd` in a thread of its own, `size` bytes at a time, each after
+    `pause` seconds, until its end or until it is gone with the planner,
+    then closes it. Returns a function that waits for the end and returns
+    what was read; with `awaited`, it has an `event` set once those bytes
+    have come."""
     received = []
+    event = threading.Event()
 
-    def read_slowly():
+    def read():
         while True:
-            time.sleep(0.002)
-            chunk = os.read(reading, 4096)
+            time.sleep(pause)
+            try:
+                chunk = os.read(fd, size)
+            except OSError:  # a terminal gone with the planner
+                break
             if not chunk:
                 break
             received.append(chunk)
-        os.close(reading)
+            if awaited is not None and awaited in b"".join(received):
+                event.set()
+        os.close(fd)
 
-    reader = threading.Thread(target=read_slowly)
+    reader = threading.Thread(target=read)
     reader.start()
 
     def result():
         reader.join(SECONDS)
         return b"".join(received)
 
-    return writing, result
+    result.event = event
+    return result
+
+
+def slow_nonblocking_reader(folder):
+    """A non-blocking pipe read a little at a time."""
+    reading, writing = os.pipe()
+    flags = fcntl.fcntl(writing, fcntl.F_GETFL)
+    fcntl.fcntl(writing, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    return writing, read_in_background(reading, 4096, pause=0.002)
 
 
 def reader_that_goes(folder):
@@ -244,6 +284,37 @@ def fifo(folder, with_writer):
     if with_writer:
         return os.open(path, os.O_RDWR)  # a writer that never writes
     return None
+
+
+def model_without_permission(folder):
+    path = os.path.join(folder, "MODEL.DAT")
+    with open(path, "wb") as model:
+        model.write(b"12345C\n")
+    os.chmod(path, 0)
+
+
+def model_in_a_loop(folder):
+    os.symlink("MODEL.DAT", os.path.join(folder, "MODEL.DAT"))
+
+
+def marked_model(folder):
+    with open(os.path.join(folder, "MODEL.DAT"), "wb") as model:
+        model.write(b"12345C\n")
+
+
+def terminal(folder):
+    """A terminal, read as the planner writes to it: the planner pauses
+    after its opening lines, and the case is told when they are out."""
+    screen, side = pty.openpty()
+    tty.setraw(side)  # line breaks as the planner writes them
+    return side, read_in_background(screen, 65536, awaited=OPENING)
+
+
+def no_descriptor_left(process):
+    """During the pause after the opening lines, before the planner opens
+    MODEL.DAT, it may have no descriptor beyond its standard three (a
+    dynamically linked program needs one more to start)."""
+    resource.prlimit(process.pid, resource.RLIMIT_NOFILE, (3, 3))
 
 
 def unreadable_model(folder):
@@ -378,8 +449,41 @@ CASES = [
         expect=internal_model_at_once,
         host=True,
     ),
-    # One that opens and cannot be read is said so, and is the internal model.
-    Case("MODEL.DAT that cannot be read", model=unreadable_model, expect=internal_model_said),
+    # One that is there and cannot be opened or read is said so, and is the
+    # internal model; the run goes on, and its status says so at the end.
+    Case(
+        "MODEL.DAT that cannot be read",
+        model=unreadable_model,
+        expect=internal_model_said(b"Input/output error", under_node=b"I/O error"),
+        host=True,
+    ),
+    Case(
+        "MODEL.DAT without read permission, even for root",
+        model=model_without_permission,
+        unprivileged=True,
+        expect=internal_model_said(b"Permission denied"),
+        host=True,
+    ),
+    Case(
+        "MODEL.DAT a loop of symbolic links",
+        model=model_in_a_loop,
+        expect=internal_model_said(
+            b"Too many levels of symbolic links", under_node=b"Symbolic link loop"
+        ),
+        host=True,
+    ),
+    Case(
+        "MODEL.DAT with no descriptor left",
+        model=marked_model,
+        stdin="two",
+        stdout=terminal,
+        after_opening=no_descriptor_left,
+        expect=internal_model_said(
+            b"Too many open files", under_node=b"No file descriptors available", tables=2
+        ),
+        host=True,
+        not_sanitized="their checks of memory need file descriptors",
+    ),
     # A first line of carriage returns is read in blocks, not byte by byte.
     Case(
         "MODEL.DAT of 100 MB of carriage returns",
@@ -388,6 +492,17 @@ CASES = [
         host=True,
     ),
 ]
+
+
+def drop_file_capabilities():
+    """Takes CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH out of this process's
+    bounding set, before it runs the planner: a program run as root then
+    has every capability but those. A user other than root has neither to
+    lose."""
+    pr_capbset_drop = 24
+    for capability in (1, 2):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH
+        if LIBC.prctl(pr_capbset_drop, capability, 0, 0, 0) != 0 and os.geteuid() == 0:
+            raise OSError(ctypes.get_errno(), "root cannot give up reading every file")
 
 
 class Runner:
@@ -411,7 +526,7 @@ class Runner:
 
     def run(self, case):
         with tempfile.TemporaryDirectory() as folder:
-            for name, cycles in (("answers", 20), ("many", 200)):
+            for name, cycles in (("answers", 20), ("many", 200), ("two", 2)):
                 with open(os.path.join(folder, name), "wb") as answers:
                     answers.write(SUGGESTED * cycles)
             holder = case.model(folder) if case.model else None
@@ -464,6 +579,8 @@ class Runner:
                     signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                     limit = case.file_size_limit
                     resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                if case.unprivileged:
+                    drop_file_capabilities()
 
             started = time.monotonic()
             process = subprocess.Popen(
@@ -476,6 +593,9 @@ class Runner:
             )
             for fd in opened:
                 os.close(fd)
+            if case.after_opening is not None:
+                if collect.event.wait(SECONDS):
+                    case.after_opening(process)
             try:
                 _, errors = process.communicate(timeout=SECONDS)
                 status = process.returncode
@@ -499,6 +619,7 @@ class Runner:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", action="store_true")
+    parser.add_argument("--sanitized", action="store_true")
     parser.add_argument("planner", nargs=argparse.REMAINDER)
     arguments = parser.parse_args()
     command = [
@@ -508,6 +629,9 @@ def main():
     failures = 0
     for case in CASES:
         if arguments.host and not case.host:
+            continue
+        if arguments.sanitized and case.not_sanitized:
+            print("%s: left out under the sanitizers: %s" % (case.name, case.not_sanitized))
             continue
         wrong = case.expect(runner.run(case), runner)
         if wrong:

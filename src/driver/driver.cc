@@ -19,7 +19,7 @@ bool cycle(PlanState& state, Console& console, Host& host, Viewer& viewer) {
 
 int run(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   state.cadjust = kFullDamping;
-  intro(state, console, host, viewer);
+  const bool model_read = intro(state, console, host, viewer);
   wait1(state, console, host);
   help(console);
   while (cycle(state, console, host, viewer)) {
@@ -28,7 +28,7 @@ int run(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   console.print("\n");
   console.flush();
   viewer.finished();
-  return 0;
+  return model_read ? 0 : 1;
 }
 
 }  // namespace planner

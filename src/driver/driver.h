@@ -16,8 +16,9 @@ bool cycle(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
 // Runs the planner on `state` (fresh, all zero), `console` and `host`,
 // telling `viewer`: the opening screens once, then cycle after cycle. Returns
-// the exit status, 0, once the input ends; a failing stream throws
-// StreamError.
+// the exit status once the input ends: 0, or 1 when the model file was there
+// and could not be read (the program goes on without it, as cat goes on past
+// a file it cannot read). A failing stream throws StreamError.
 int run(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
 }  // namespace planner

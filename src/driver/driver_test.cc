@@ -111,6 +111,24 @@ TEST_F(DriverTest, LastingMoneyGivesNoAdvice) {
   EXPECT_EQ(lines(printed, " Note"), std::vector<std::string>{kNote});
 }
 
+// As cat goes on past a file it cannot read and ends with status 1: every
+// cycle runs, on the internal model, and the status says what went wrong.
+TEST_F(DriverTest, AModelFileThatCannotBeReadEndsTheRunWithStatusOne) {
+  const FakeHost::File unreadable[] = {
+      {"12345C\n", std::string::npos, 0, "Permission denied"},
+      {"12345C\n", 0},
+  };
+  for (const FakeHost::File& file : unreadable) {
+    PlanState fresh;
+    FakeTerminal terminal(std::string(kSuggestedAnswers) + kSuggestedAnswers);
+    terminal.host.files["MODEL.DAT"] = file;
+    EXPECT_EQ(run(fresh, terminal.console, terminal.host, terminal.viewer), 1);
+    EXPECT_EQ(lines(terminal.printed(), " Note"), (std::vector<std::string>{kNote, kNote}));
+    EXPECT_EQ(fresh.cadjust, 700);
+    EXPECT_EQ(terminal.host.errors.size(), 1u);
+  }
+}
+
 TEST_F(DriverTest, CycleEndsAtTheQuestionThatFindsNoAnswer) {
   FakeTerminal terminal("1987 31 14000\n");
   state.cadjust = 1000;

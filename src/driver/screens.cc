@@ -49,7 +49,7 @@ std::string_view view(const char* begin, const char* end) {
 
 }  // namespace
 
-void intro(PlanState& state, Console& console, Host& host, Viewer& viewer) {
+bool intro(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   console.print(" SEE YOUR FUTURE!  HOW WILL YOU LIVE?  WHAT WILL YOU EARN? \n");
   console.print(" SEE YOUR FUTURE!  RICH/POOR/WEALTH/POVERTY \n");
   console.print(" >>>--->  Calderwynn Lumetra Planner 6.3b <---<<<  \n");
@@ -59,7 +59,7 @@ void intro(PlanState& state, Console& console, Host& host, Viewer& viewer) {
   for (const char* line : kSharewareNotice) {
     console.print(line);
   }
-  probe_model(state, console, host, viewer);
+  return probe_model(state, console, host, viewer);
 }
 
 void help(Console& console) {

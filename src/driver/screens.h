@@ -15,8 +15,9 @@ namespace planner {
 inline constexpr std::chrono::milliseconds kScreenPause{200};
 
 // The opening screen, a pause, the shareware notice, and then the probe of
-// the model file.
-void intro(PlanState& state, Console& console, Host& host, Viewer& viewer);
+// the model file. Returns what the probe returns: false when the model file
+// was there and could not be read.
+bool intro(PlanState& state, Console& console, Host& host, Viewer& viewer);
 
 // The guidance screen.
 void help(Console& console);

@@ -19,6 +19,7 @@ struct ModelCase {
   bool valid;
   std::uint64_t bytes_read;                  // of the file, by the probe
   std::size_t readable = std::string::npos;  // where reading the file fails
+  std::string refusal = "";                  // why it cannot be opened, if it cannot
 };
 
 void PrintTo(const ModelCase& c, std::ostream* out) {
@@ -53,6 +54,8 @@ const ModelCase kModelCases[] = {
     {"ReadFailsAfterTheMark", "12345C and more\n", false, 6, 6},
     {"ReadFailsBeforeTheMark", "12345C\n", false, 3, 3},
     {"ReadFailsAtOnce", "12345C\n", false, 0, 0},
+    // So is one that is there and cannot be opened.
+    {"ThereWithoutPermission", "12345C\n", false, 0, std::string::npos, "Permission denied"},
 };
 
 class ModelFileTest : public testing::TestWithParam<ModelCase> {};
@@ -61,24 +64,30 @@ TEST_P(ModelFileTest, ChoosesTheDampingAndSaysHowMuchItRead) {
   const ModelCase& c = GetParam();
   FakeTerminal terminal;
   if (c.content) {
-    terminal.host.files["MODEL.DAT"] = {*c.content, c.readable};
+    terminal.host.files["MODEL.DAT"] = {*c.content, c.readable, 0, c.refusal};
   }
   PlanState state;
   state.cadjust = 1000;
-  probe_model(state, terminal.console, terminal.host, terminal.viewer);
+  const bool read = probe_model(state, terminal.console, terminal.host, terminal.viewer);
   EXPECT_EQ(terminal.printed(), c.valid ? "" : kNotice);
   EXPECT_EQ(state.cadjust, c.valid ? 1000 : 700);
   ASSERT_EQ(terminal.viewer.model_reports.size(), 1u);
   const ModelFileReport& report = terminal.viewer.model_reports[0];
-  EXPECT_EQ(report.opened, c.content.has_value());
+  EXPECT_EQ(report.opened, c.content.has_value() && c.refusal.empty());
   EXPECT_EQ(report.marked, c.valid);
   EXPECT_EQ(report.bytes_read, c.bytes_read);
   EXPECT_EQ(report.notice, c.valid ? "" : kNotice);
-  // That it failed is said, in one line.
-  const bool fails = c.content && c.readable < c.content->size();
+  // That it failed is said, in one line, and told; the probe returns it.
+  std::string error;
+  if (!c.refusal.empty()) {
+    error = "cannot read MODEL.DAT: " + c.refusal;
+  } else if (c.content && c.readable < c.content->size()) {
+    error = "cannot read MODEL.DAT: Input/output error";
+  }
   EXPECT_EQ(terminal.host.errors,
-            fails ? std::vector<std::string>{"planner: cannot read MODEL.DAT: Input/output error"}
-                  : std::vector<std::string>{});
+            error.empty() ? std::vector<std::string>{} : std::vector{"planner: " + error});
+  EXPECT_EQ(report.error, error);
+  EXPECT_EQ(read, error.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ModelFileTest, testing::ValuesIn(kModelCases),

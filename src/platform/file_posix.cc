@@ -1,5 +1,6 @@
 // The model file on POSIX file systems: those of Linux and the other POSIX
 // systems, and the real one a wasm program sees under node.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,15 +45,31 @@ std::unique_ptr<ReadFile> open_regular_file(const std::string& name) {
   // system of a wasm program under node waits whatever the flags say. It is
   // opened without blocking all the same, and its kind checked again on the
   // descriptor, in case the name was given to something else in between.
+  // No file of the name is none; one that is there and cannot be opened is
+  // said so.
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::stat(name.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      return nullptr;
+    }
+    fail_reading_file(name, reason(errno));
+  }
+  if (!S_ISREG(info.st_mode)) {
     return nullptr;
   }
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    return nullptr;
+    if (errno == ENOENT) {
+      return nullptr;  // gone in between
+    }
+    fail_reading_file(name, reason(errno));
   }
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail_reading_file(name, reason(error));
+  }
+  if (!S_ISREG(info.st_mode)) {
     ::close(fd);
     return nullptr;
   }

@@ -36,17 +36,33 @@ class WindowsFile : public ReadFile {
 
 std::unique_ptr<ReadFile> open_regular_file(const std::string& name) {
   // Only a regular file is read: its kind is checked on the name before it
-  // is opened, and again on the descriptor. Names go to the system in UTF-16.
+  // is opened, and again on the descriptor. No file of the name is none; one
+  // that is there and cannot be opened is said so. Names go to the system in
+  // UTF-16.
   const std::filesystem::path path(name);
   struct _stat64 info;
-  if (_wstat64(path.c_str(), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+  if (_wstat64(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      return nullptr;
+    }
+    fail_reading_file(name, reason(errno));
+  }
+  if ((info.st_mode & _S_IFMT) != _S_IFREG) {
     return nullptr;
   }
   const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
   if (fd < 0) {
-    return nullptr;
+    if (errno == ENOENT) {
+      return nullptr;  // gone in between
+    }
+    fail_reading_file(name, reason(errno));
   }
-  if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+  if (_fstat64(fd, &info) != 0) {
+    const int error = errno;
+    _close(fd);
+    fail_reading_file(name, reason(error));
+  }
+  if ((info.st_mode & _S_IFMT) != _S_IFREG) {
     _close(fd);
     return nullptr;
   }

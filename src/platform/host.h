@@ -46,9 +46,11 @@ class Host {
   virtual void sleep(std::chrono::milliseconds duration) = 0;
 
   // Opens the file `name`, relative to the current folder, for reading,
-  // without ever blocking. Only a regular file opens: a folder, a device, a
-  // pipe or a socket of that name counts as a file that cannot be opened.
-  // Returns null when it cannot be opened.
+  // without ever blocking. Only a regular file opens: returns null when
+  // there is none of that name, or it is a folder, a device, a pipe or a
+  // socket. Throws StreamError ("cannot read NAME: " and the reason) when
+  // there is one that cannot be opened: without permission, behind a loop of
+  // symbolic links, with no descriptor left.
   virtual std::unique_ptr<ReadFile> open(const std::string& name) = 0;
 
   // Writes one line of diagnostic where the user sees it (standard error),

@@ -33,8 +33,9 @@ void fill_with_null(int fd);
 // The system's own words for the error number `error`.
 std::string reason(int error);
 
-// Opens the regular file `name` for reading, as Host::open does; null when it
-// cannot be opened. Its read failures name it.
+// Opens the regular file `name` for reading, as Host::open does: null when
+// there is none, StreamError when it is there and cannot be opened. Its read
+// failures name it.
 std::unique_ptr<ReadFile> open_regular_file(const std::string& name);
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -45,6 +47,39 @@ TEST_F(RealHostTest, OpensOnlyARegularFile) {
   EXPECT_FALSE(open(folder.path() / "folder"));
   EXPECT_FALSE(open(folder.path() / "missing"));
 }
+
+#ifndef _WIN32
+TEST_F(RealHostTest, ADanglingLinkIsNoFile) {
+  std::filesystem::create_symlink("missing", folder.path() / "link");
+  EXPECT_FALSE(open(folder.path() / "link"));
+}
+
+// A file that is there and cannot be opened is no missing file: it is said.
+TEST_F(RealHostTest, TellsALoopOfLinks) {
+  std::filesystem::create_symlink("loop", folder.path() / "loop");
+  const std::string name = (folder.path() / "loop").string();
+  try {
+    open(name);
+    ADD_FAILURE() << "a loop of links opened";
+  } catch (const StreamError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot read " + name + ": " + std::strerror(ELOOP));
+  }
+}
+
+TEST_F(RealHostTest, TellsAFileWithoutPermission) {
+  const std::filesystem::path path = folder.write("secret", "12345C\n");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  try {
+    if (open(path)) {
+      GTEST_SKIP() << "this user reads a file without permission (root)";
+    }
+    ADD_FAILURE() << "a file without permission is taken for none";
+  } catch (const StreamError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot read " + path.string() + ": " + std::strerror(EACCES));
+  }
+}
+#endif
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // Opening a pipe without a writer would wait for one for ever.

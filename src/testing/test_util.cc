@@ -87,11 +87,20 @@ std::unique_ptr<ReadFile> FakeHost::open(const std::string& name) {
   if (file == files.end()) {
     return nullptr;
   }
+  if (!file->second.refusal.empty()) {
+    throw StreamError("cannot read " + name + ": " + file->second.refusal);
+  }
   return std::make_unique<MemoryFile>(file->second);
 }
 
 std::string_view FakeViewer::keep(std::string_view text) {
   return kept_.emplace_back(text);
+}
+
+void FakeViewer::model_file_probed(const ModelFileReport& report) {
+  ModelFileReport kept = report;  // its notice is the program's constant
+  kept.error = keep(report.error);
+  model_reports.push_back(kept);
 }
 
 void FakeViewer::question_asked(const QuestionReport& report) {

@@ -57,11 +57,13 @@ class FakeHost : public Host {
   explicit FakeHost(const StringOutput& output) : output_(output) {}
 
   // A file the host serves: `content`, of which a read past `readable`
-  // bytes fails as a disk can.
+  // bytes fails as a disk can. With a `refusal`, it is there and cannot be
+  // opened, for that reason ("Permission denied").
   struct File {
     std::string content;
     std::size_t readable = std::string::npos;
     mutable std::size_t reads = 0;  // the reads asked of it, failed ones too
+    std::string refusal{};
   };
 
   // What the host was asked, in order: a pause or the opening of a file.
@@ -98,9 +100,7 @@ class FakeViewer : public Viewer {
   void summary_printed(const SummaryReport& report) override;
   void row_printed(const RowReport& report) override;
   void verdict_printed(const VerdictReport& report) override;
-  void model_file_probed(const ModelFileReport& report) override {
-    model_reports.push_back(report);  // its notice is the program's constant
-  }
+  void model_file_probed(const ModelFileReport& report) override;
   void finished() override { ++finishes; }
 
   std::vector<QuestionReport> questions;

@@ -85,6 +85,7 @@ void RecordViewer::model_file_probed(const ModelFileReport& report) {
   flag(report.marked);
   number(static_cast<double>(report.bytes_read));
   text(report.notice);
+  text(report.error);
   end();
 }
 

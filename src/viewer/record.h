@@ -61,6 +61,9 @@ inline constexpr Field kModelFile[] = {
     {"marked", FieldType::kFlag},
     {"bytesRead", FieldType::kNumber},
     {"notice", FieldType::kText},
+    // Why the file, there, could not be opened or read; empty when it was
+    // read or is not there.
+    {"error", FieldType::kText},
 };
 inline constexpr Field kQuestion[] = {
     {"number", FieldType::kCount},

@@ -11,6 +11,7 @@
 
 #include "driver/plan_state.h"
 #include "driver/screens.h"
+#include "modelfile/model_file.h"
 #include "questionnaire/questionnaire.h"
 #include "simulation/projection.h"
 #include "testing/test_util.h"
@@ -235,6 +236,27 @@ TEST(RecordTest, EveryByteOfATextArrivesNulIncluded) {
   EXPECT_EQ(entries[0].texts.at("notice"), std::string(1, '\0'));
   EXPECT_EQ(entries[0].numbers.at("textSize"), 100000);
   EXPECT_EQ(record::kOutcomes[static_cast<std::size_t>(entries[0].numbers.at("outcome"))], "none");
+}
+
+// The probe as the page reads it: a file there and unreadable says why.
+TEST(RecordTest, TheModelFileIsToldWithWhyItCouldNotBeRead) {
+  const FakeHost::File files[] = {{"12345C\n"}, {"12345C\n", 3}, {"x", 0, 0, "Permission denied"}};
+  const char* const errors[] = {"", "cannot read MODEL.DAT: Input/output error",
+                                "cannot read MODEL.DAT: Permission denied"};
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    FakeTerminal terminal;
+    terminal.host.files["MODEL.DAT"] = files[i];
+    RecordViewer viewer;
+    PlanState state;
+    probe_model(state, terminal.console, terminal.host, viewer);
+    const std::vector<Entry> entries = Reader(viewer.take()).entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, "modelFile");
+    EXPECT_EQ(entries[0].numbers.at("opened"), i < 2);
+    EXPECT_EQ(entries[0].numbers.at("marked"), i == 0);
+    EXPECT_EQ(entries[0].numbers.at("bytesRead"), i == 0 ? 7 : i == 1 ? 3 : 0);
+    EXPECT_EQ(entries[0].texts.at("error"), errors[i]);
+  }
 }
 
 TEST(RecordTest, TakenOnceThenWhatFollows) {

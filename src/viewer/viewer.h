@@ -157,6 +157,10 @@ struct ModelFileReport {
   // that can change what the program does.
   std::uint64_t bytes_read = 0;
   std::string_view notice;  // what the program printed of it, if anything
+  // Why the file, there, could not be opened or read, as the diagnostic
+  // says it ("cannot read MODEL.DAT: Permission denied"); empty when it
+  // was read or is not there.
+  std::string_view error;
 };
 
 // The plain viewer wants nothing and is told nothing.
