@@ -1,6 +1,10 @@
 // The model file on POSIX file systems: those of Linux and the other POSIX
 // systems, and the real one a wasm program sees under node.
 
+// A file of any size opens, on a 32-bit system too, where one of 2 GB or
+// more would otherwise fail to (EOVERFLOW).
+#define _FILE_OFFSET_BITS 64
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "platform/host.h"
 #include "testing/test_util.h"
@@ -40,6 +42,23 @@ TEST_F(RealHostTest, ReadsAFileToTheEndAndThenReportsIt) {
   EXPECT_EQ(std::string(data, 3), "abc");
   EXPECT_EQ(file->read(data, sizeof data), 0u);
   EXPECT_EQ(file->read(data, sizeof data), 0u);
+}
+
+// On a 32-bit system too, a file of 2 GB or more opens and reads.
+TEST_F(RealHostTest, ReadsTheStartOfAFileOf3GB) {
+  const std::filesystem::path path = folder.write("large", "12345C\n");
+  const std::uintmax_t size = std::uintmax_t{3} << 30;
+  std::error_code refused;
+  std::filesystem::resize_file(path, size, refused);
+  if (refused || std::filesystem::file_size(path) != size) {
+    // As under node, whose truncate takes no such length from a wasm program.
+    GTEST_SKIP() << "no file of 3 GB can be made here " << refused.message();
+  }
+  const std::unique_ptr<ReadFile> file = open(path);
+  ASSERT_TRUE(file);
+  char data[7] = {};
+  EXPECT_EQ(file->read(data, sizeof data), sizeof data);
+  EXPECT_EQ(std::string(data, sizeof data), "12345C\n");
 }
 
 TEST_F(RealHostTest, OpensOnlyARegularFile) {
