@@ -7,15 +7,19 @@ is a row of CASES: the surroundings it sets up and what the planner must do
 in them (its exit status, its standard error and, where it matters, its
 output). One runner runs them all on the real program, as a process.
 
+Memory that runs out is a case of its own: the planner run under every
+limit of its address space from 4 MB below what it needs up to that.
+
 Usage: failing_surroundings.py [--host] [--sanitized] PLANNER [ARGUMENTS...]
 
 PLANNER ARGUMENTS... runs the planner. With --host it is the wasm program
 under node (node planner.js), whose streams are its host's: only the cases
 that hold for any host run: node itself puts the null device on a closed
-standard descriptor before the program starts, and ignores SIGPIPE. A
-planner built with the sanitizers (--sanitized) runs every case but those
-their own workings cannot stand, which the run names: their checks need
-file descriptors.
+standard descriptor before the program starts, and ignores SIGPIPE (and it
+needs gigabytes of address space for itself). A planner built with the
+sanitizers (--sanitized) runs every case but those their own workings
+cannot stand, which the run names: they take terabytes of address space,
+and their checks need file descriptors.
 """
 
 import argparse
@@ -80,6 +84,9 @@ class Case:
     host: bool = False  # whether it holds for the program under node too
     # Why the sanitizers cannot stand the case, if they cannot.
     not_sanitized: Optional[str] = None
+    # A case that runs the planner itself, a function of the runner: None,
+    # or what is wrong. It has no surroundings of the fields above.
+    runs: Optional[Callable] = None
 
 
 def fails_with(message, under_node=None):
@@ -336,7 +343,99 @@ def marked_model_of_answers(folder):
         model.write(SUGGESTED)
 
 
+# --- Memory that runs out --------------------------------------------------
+
+MEMORY_EXHAUSTED = b"planner: memory exhausted\n"
+KB = 1024
+
+
+def limited(runner, limit):
+    """The planner answering 20 cycles into a pipe, its address space limited
+    to `limit` bytes."""
+
+    def surroundings():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    with tempfile.TemporaryDirectory() as folder:
+        started = time.monotonic()
+        done = subprocess.run(
+            runner.command,
+            cwd=folder,
+            input=SUGGESTED * 20,
+            capture_output=True,
+            preexec_fn=surroundings,
+            timeout=SECONDS,
+        )
+        return Result(done.returncode, done.stdout, done.stderr, time.monotonic() - started)
+
+
+def outcome_under_limit(result, expected):
+    """What the planner did under a limit: "ran", "memory exhausted", "not
+    started" (the loader, or the C library's start-up, found too little room
+    before the planner's own code ran), or None for anything else."""
+    if result.status == 0 and result.errors == b"" and result.output == expected:
+        return "ran"
+    if (
+        result.status == 1
+        and result.errors == MEMORY_EXHAUSTED
+        and expected.startswith(result.output)
+    ):
+        return "memory exhausted"
+    # What the dynamic loader and glibc's own start-up say when they find
+    # too little room; a static program's start-up may be killed instead.
+    loader = result.status == 127 and any(
+        words in result.errors
+        for words in (
+            b"error while loading shared libraries",
+            b"out of memory",
+            b"Fatal glibc error",
+        )
+    )
+    killed = result.status == -signal.SIGSEGV and result.errors == b""
+    if result.output == b"" and (loader or killed):
+        return "not started"
+    return None
+
+
+def memory_runs_out(runner):
+    """Under every limit of the address space, 16 KB apart, from 4 MB below
+    the least the planner runs in up to that: it runs, or says that memory
+    is exhausted with status 1 (never an abort), or had no room to start.
+    Memory must run out for at least one of them."""
+    expected = runner.plain_run()
+    # The least limit it runs in, to 16 KB.
+    low, high = 64 * KB, 256 * 1024 * KB
+    if outcome_under_limit(limited(runner, high), expected) != "ran":
+        return "the planner does not run in %d MB of address space" % (high // (1024 * KB))
+    while high - low > 16 * KB:
+        middle = (low + high) // 2
+        if outcome_under_limit(limited(runner, middle), expected) == "ran":
+            high = middle
+        else:
+            low = middle
+    seen = {}
+    for limit in range(max(high - 4096 * KB, 64 * KB), high + 1, 16 * KB):
+        result = limited(runner, limit)
+        outcome = outcome_under_limit(result, expected)
+        if outcome is None:
+            return "under a limit of %d KB: status %s, standard error %r, %d bytes printed" % (
+                limit // KB,
+                result.status,
+                result.errors[:200],
+                len(result.output),
+            )
+        seen.setdefault(outcome, limit // KB)
+    if "memory exhausted" not in seen:
+        return "memory never ran out between the loader and the run: %s" % seen
+    return None
+
+
 CASES = [
+    Case(
+        "memory exhausted under a limit of the address space",
+        runs=memory_runs_out,
+        not_sanitized="they take more address space than any limit of it leaves",
+    ),
     Case(
         "full disk",
         stdout="full",
@@ -633,7 +732,10 @@ def main():
         if arguments.sanitized and case.not_sanitized:
             print("%s: left out under the sanitizers: %s" % (case.name, case.not_sanitized))
             continue
-        wrong = case.expect(runner.run(case), runner)
+        if case.runs is not None:
+            wrong = case.runs(runner)
+        else:
+            wrong = case.expect(runner.run(case), runner)
         if wrong:
             print("%s: FAILED (%s)" % (case.name, wrong))
             failures += 1

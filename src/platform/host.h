@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace planner {
 
@@ -55,7 +56,7 @@ class Host {
 
   // Writes one line of diagnostic where the user sees it (standard error),
   // ignoring any failure.
-  virtual void report_error(const std::string& line) = 0;
+  virtual void report_error(std::string_view line) = 0;
 };
 
 namespace platform {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/stream.h"
 
@@ -29,6 +30,11 @@ namespace platform {
 // takes its place. Then throws StreamError ("standard input is closed",
 // "standard output is closed") if standard input or output was closed.
 void prepare_standard_streams();
+
+// Writes `line` and a line break to standard error, ignoring any failure,
+// and takes no memory: it also says that memory has run out. Each host's
+// report_error writes with it.
+void write_diagnostic(std::string_view line);
 
 // Standard input, read with the system's own calls: an interrupted read is
 // retried, a non-blocking one that has nothing yet is waited on, the end is

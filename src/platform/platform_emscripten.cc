@@ -59,7 +59,12 @@ std::string last_failure() {
 
 ScriptHost::ScriptHost() : watched_(host_is_terminal() != 0) {}
 
-void ScriptHost::report_error(const std::string& line) {
+void ScriptHost::report_error(std::string_view line) {
+  write_diagnostic(line);
+}
+
+// The script ends the line.
+void write_diagnostic(std::string_view line) {
   host_error(line.data(), static_cast<int>(line.size()));
 }
 

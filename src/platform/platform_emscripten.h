@@ -8,6 +8,7 @@
 #define PLANNER_PLATFORM_PLATFORM_EMSCRIPTEN_H_
 
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 
@@ -22,7 +23,7 @@ class ScriptHost : public Host {
   // As the script said at start-up: a terminal does not come and go under a
   // running program.
   bool output_is_watched() override { return watched_; }
-  void report_error(const std::string& line) override;
+  void report_error(std::string_view line) override;
 
  private:
   bool watched_;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,11 +42,7 @@ class PosixHost : public Host {
     return open_regular_file(name);
   }
 
-  void report_error(const std::string& line) override {
-    const std::string text = line + "\n";
-    const ssize_t ignored = ::write(kError, text.data(), text.size());
-    (void)ignored;
-  }
+  void report_error(std::string_view line) override { write_diagnostic(line); }
 
  private:
   bool watched_;
@@ -60,6 +57,14 @@ std::unique_ptr<Host> make_host() {
 // Nothing here shows the program otherwise than as its text.
 std::unique_ptr<Viewer> make_viewer() {
   return std::make_unique<Viewer>();
+}
+
+void write_diagnostic(std::string_view line) {
+  // One write, so that the line arrives whole.
+  char end[] = "\n";
+  iovec parts[] = {{const_cast<char*>(line.data()), line.size()}, {end, 1}};
+  const ssize_t ignored = ::writev(kError, parts, 2);
+  (void)ignored;
 }
 
 bool is_open(int fd) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -33,10 +34,7 @@ class WindowsHost : public Host {
     return open_regular_file(name);
   }
 
-  void report_error(const std::string& line) override {
-    const std::string text = line + "\n";
-    (void)_write(kError, text.data(), static_cast<unsigned>(text.size()));
-  }
+  void report_error(std::string_view line) override { write_diagnostic(line); }
 
  private:
   bool watched_;
@@ -51,6 +49,11 @@ std::unique_ptr<Host> make_host() {
 // Nothing here shows the program otherwise than as its text.
 std::unique_ptr<Viewer> make_viewer() {
   return std::make_unique<Viewer>();
+}
+
+void write_diagnostic(std::string_view line) {
+  (void)_write(kError, line.data(), static_cast<unsigned>(line.size()));
+  (void)_write(kError, "\n", 1);
 }
 
 bool is_open(int fd) {

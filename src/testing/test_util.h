@@ -76,7 +76,7 @@ class FakeHost : public Host {
   bool output_is_watched() override { return watched; }
   void sleep(std::chrono::milliseconds duration) override;
   std::unique_ptr<ReadFile> open(const std::string& name) override;
-  void report_error(const std::string& line) override { errors.push_back(line); }
+  void report_error(std::string_view line) override { errors.emplace_back(line); }
 
   // The pauses, each as the output stood when it began.
   std::vector<std::string> pauses() const;
