@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Scripted use runs at full speed: 200 cycles of answers piped from a file
 # into a file take about the time the computation takes, with no pause,
-# and print the same as the same answers do.
+# and print the same as the same answers do. With --peak, 1,000 cycles, more
+# than the output's hold takes, also peak at KB kilobytes of memory at most
+# (GNU time's maximum resident size).
 #
-#   piped_speed_test.sh PLANNER [ARGUMENTS...]
+#   piped_speed_test.sh [--peak KB] PLANNER [ARGUMENTS...]
 #
 # PLANNER ARGUMENTS... runs the planner (node and planner.js, say).
 set -euo pipefail
 shopt -s inherit_errexit
+peak_limit_kb=
+if [ "${1:-}" = --peak ]; then
+  peak_limit_kb=$2
+  shift 2
+fi
 command=("$@")
 for i in "${!command[@]}"; do
   if [ -e "${command[$i]}" ]; then
@@ -37,3 +44,16 @@ if [ "$elapsed_ms" -gt "$limit_ms" ]; then
   exit 1
 fi
 echo "200 piped cycles in $elapsed_ms ms"
+
+if [ -n "$peak_limit_kb" ]; then
+  for _ in $(seq 5); do
+    cat "$folder/answers"
+  done >"$folder/more"
+  (cd "$folder" && /usr/bin/time -f %M -o "$folder/peak" "${command[@]}" <"$folder/more" >/dev/null)
+  peak_kb=$(tail -1 "$folder/peak")
+  if [ "$peak_kb" -gt "$peak_limit_kb" ]; then
+    echo "1,000 piped cycles peaked at $peak_kb kB, more than $peak_limit_kb kB"
+    exit 1
+  fi
+  echo "1,000 piped cycles peaked at $peak_kb kB"
+fi

@@ -1,6 +1,8 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "number/decimal.h"
 #include "platform/platform.h"
@@ -135,7 +137,19 @@ Answer read_number(Input& in, double* value) {
   return scan<false>(characters, value, nullptr);
 }
 
-Console::Console(Input& in, Output& out) : in_(in), out_(out), hold_(new char[kHoldSize]) {}
+Console::Console(Input& in, Output& out, std::size_t hold)
+    : in_(in), out_(out), hold_size_(std::max(hold, kMaxFormatRoom)) {
+  hold_.reset(static_cast<char*>(std::malloc(hold_size_)));
+  // A large hold only saves writes: without the memory for it, the program
+  // runs all the same.
+  if (!hold_ && hold_size_ > kWatchedHold) {
+    hold_size_ = kWatchedHold;
+    hold_.reset(static_cast<char*>(std::malloc(hold_size_)));
+  }
+  if (!hold_) {
+    throw std::bad_alloc();
+  }
+}
 
 Console::~Console() {
   // The end of a run flushes on its own and reports a failure; a destructor
@@ -150,7 +164,7 @@ Console::~Console() {
 
 void Console::print_beyond_hold(std::string_view text) {
   drain();
-  if (text.size() > kHoldSize) {
+  if (text.size() > hold_size_) {
     hand_on(text.data(), text.size());
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -54,14 +55,26 @@ struct AnswerText {
 // Text out and answers in, over streams passed in. Output is held in the
 // console and written out whenever the program is about to wait: before a
 // read has to wait for the input, and at every flush (a pause flushes
-// first), so a prompt is visible while the user types. Answers already at hand are read
-// without writing out, so scripted use writes its text in large pieces.
+// first), so a prompt is visible while the user types. Answers already at
+// hand are read without writing out, so scripted use writes its text in
+// large pieces: as large as the hold.
 //
 // When the output cannot take the text, or the input cannot be read, the
 // console throws StreamError; it then writes nothing more.
 class Console {
  public:
-  Console(Input& in, Output& out);
+  // What the console holds before it hands it on, when a person watches the
+  // output: some eighteen cycles of a scripted run (a terminal shows it as
+  // it comes, and a pause writes it out anyway).
+  static constexpr std::size_t kWatchedHold = 65536;
+  // When nobody watches, a file or a pipe takes it in fewer, larger writes:
+  // about three hundred cycles.
+  static constexpr std::size_t kUnwatchedHold = 1 << 20;
+
+  // A console that holds up to `hold` bytes, at least kMaxFormatRoom; when
+  // memory is too short for a hold larger than kWatchedHold, kWatchedHold.
+  // Throws std::bad_alloc when it is too short for that too.
+  Console(Input& in, Output& out, std::size_t hold = kWatchedHold);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   ~Console();
@@ -107,7 +120,7 @@ class Console {
   // Prints `text` as it stands, a '%' as any other character. Inline, so
   // that a constant text is copied by code made for its size.
   [[gnu::always_inline]] void print(std::string_view text) {
-    if (__builtin_expect(text.size() > kHoldSize - held_, 0)) {
+    if (__builtin_expect(text.size() > hold_size_ - held_, 0)) {
       print_beyond_hold(text);
       return;
     }
@@ -132,16 +145,12 @@ class Console {
   std::uint64_t printed() const { return handed_ + held_; }
 
  private:
-  // What the console holds before it hands it on: some eighteen cycles of a
-  // scripted run, so that a file of answers costs a few writes a hundred
-  // cycles.
-  static constexpr std::size_t kHoldSize = 65536;
-  static_assert(kHoldSize >= kMaxFormatRoom, "every format fits in an empty hold");
+  static_assert(kWatchedHold >= kMaxFormatRoom, "every format fits in an empty hold");
 
   // Where `size` bytes can be written in the hold, handing on what it holds
   // first when they would not fit.
   char* room_for(std::size_t size) {
-    if (kHoldSize - held_ < size) {
+    if (hold_size_ - held_ < size) {
       drain();
     }
     return hold_.get() + held_;
@@ -164,7 +173,13 @@ class Console {
   Input& in_;
   Output& out_;
   bool failed_ = false;
-  std::unique_ptr<char[]> hold_;
+  // The hold is had from malloc, which says when it cannot be had.
+  struct FreeHold {
+    void operator()(char* hold) const { std::free(hold); }
+  };
+
+  std::size_t hold_size_;
+  std::unique_ptr<char[], FreeHold> hold_;
   std::size_t held_ = 0;  // bytes of hold_ in use
   // Bytes handed to the output stream.
   std::uint64_t handed_ = 0;

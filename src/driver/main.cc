@@ -58,7 +58,9 @@ int main() {
       planner::platform::prepare_standard_streams();
       planner::platform::StandardInput input;
       planner::platform::StandardOutput output;
-      planner::Console console(input, output);
+      planner::Console console(input, output,
+                               host->output_is_watched() ? planner::Console::kWatchedHold
+                                                         : planner::Console::kUnwatchedHold);
       planner::PlanState state;
       status = planner::run(state, console, *host, *viewer);
     } catch (const planner::StreamError& error) {
