@@ -10,12 +10,17 @@
 # under node too, and it is set against the native planner twice: end to
 # end, and after start-up (the best of three runs of one cycle taken off
 # each), since node takes a tenth of a second to start where the planner
-# takes a millisecond.
+# takes a millisecond. The planner is also set against the floor of
+# scripted use, planner_floor beside it (bench/planner_floor.cc): the same
+# cycles with the answers read whole first and the output written a
+# megabyte at a time; the two run in turn, five times each, and the median
+# of the five ratios is printed.
 #
 #   batch_benchmark.sh PLANNER [CYCLES [PLANNER_JS]]
 set -euo pipefail
 shopt -s inherit_errexit
 planner=$(realpath "$1")
+floor=$(dirname "$planner")/planner_floor
 cycles=${2:-100000}
 planner_js=
 if [ -n "${3:-}" ]; then
@@ -61,6 +66,30 @@ besttime() {
   echo "$best"
 }
 
+# ratios INPUT COMMAND_A -- COMMAND_B: the times of A and of B in
+# nanoseconds, for five runs of each in turn, a pair a line.
+ratios() {
+  local input=$1 a=() b=() started elapsed_a elapsed_b
+  shift
+  while [ "$1" != -- ]; do
+    a+=("$1")
+    shift
+  done
+  shift
+  b=("$@")
+  for _ in 1 2 3 4 5; do
+    # Each into a new file: truncating the last one's would be timed too.
+    rm -f "$folder/a.out" "$folder/b.out"
+    started=$(now)
+    (cd "$folder" && "${a[@]}" <"$input" >"$folder/a.out")
+    elapsed_a=$(($(now) - started))
+    started=$(now)
+    (cd "$folder" && "${b[@]}" <"$input" >"$folder/b.out")
+    elapsed_b=$(($(now) - started))
+    echo "$elapsed_a $elapsed_b"
+  done
+}
+
 # peak INPUT: the largest resident size of the planner answering INPUT, in KB.
 peak() {
   (cd "$folder" && /usr/bin/time -f %M -o "$folder/peak" "$planner" <"$1" >/dev/null)
@@ -69,6 +98,14 @@ peak() {
 
 best=$(besttime "$folder/answers" "$folder/planner.out" "$planner")
 start=$(besttime "$folder/one" "$folder/one.out" "$planner")
+floor_ratios=
+if [ -x "$floor" ]; then
+  floor_ratios=$(ratios "$folder/answers" "$planner" -- "$floor" | tr '\n' ',')
+  cmp -s "$folder/a.out" "$folder/b.out" || {
+    echo "the planner and the floor printed different tables"
+    exit 1
+  }
+fi
 wasm_best=0
 wasm_start=0
 if [ -n "$planner_js" ]; then
@@ -97,12 +134,19 @@ cmp -s -n "$model_size" "$folder/planner.out" "$folder/model.out" || {
   exit 1
 }
 python3 - "$cycles" "$best" "$start" "$wasm_best" "$wasm_start" "$reference_cycles" \
-  "$model_elapsed" "$peak_one" "$peak_all" <<'PY'
+  "$model_elapsed" "$peak_one" "$peak_all" "$floor_ratios" <<'PY'
+import statistics
 import sys
 (cycles, planner_ns, start_ns, wasm_ns, wasm_start_ns, model_cycles, model_ns, peak_one,
- peak_all) = (int(x) for x in sys.argv[1:])
+ peak_all) = (int(x) for x in sys.argv[1:10])
 planner_rate = cycles / (planner_ns / 1e9)
 print("planner:         %d cycles in %.3f s, %.0f cycles a second" % (cycles, planner_ns / 1e9, planner_rate))
+pairs = [[int(x) for x in pair.split()] for pair in sys.argv[10].split(",") if pair]
+if pairs:
+    ratios = sorted(a / b for a, b in pairs)
+    print("against the floor: %.2f times its time (median of %d in turn, %.2f to %.2f; the floor"
+          " %.3f s)" % (statistics.median(ratios), len(ratios), ratios[0], ratios[-1],
+                        statistics.median(b for _, b in pairs) / 1e9))
 # After start-up: the cycles beyond the first in the time beyond a run of one.
 after = (cycles - 1) / ((planner_ns - start_ns) / 1e9)
 if wasm_ns:
