@@ -6,6 +6,11 @@
   const fs = require("fs");
   const tty = require("tty");
 
+  // V8 compiles the program's wasm with its optimizing compiler at once, not
+  // first with its baseline compiler: a session then runs a third faster,
+  // for some 35 ms more at start-up.
+  require("v8").setFlagsFromString("--no-liftoff");
+
   // A failure goes to the program as its error code, such as "EFBIG", which
   // the program words as its C library does; one without a code as node's
   // own words.
