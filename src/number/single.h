@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 // The tables are the same on every machine only if every double expression
 // is rounded to double as it is computed, and every operation is the exact
 // one written.
@@ -85,6 +89,11 @@ inline double keep_single_bits(double value) {
   std::memcpy(&kept, &kKept, sizeof kept);
   __asm__("andpd %1, %0" : "+x"(value) : "x"(kept));
   return value;
+#elif defined(__wasm_simd128__)
+  // The same in a vector, which the engine keeps in the processor's vector
+  // registers: no trip through an integer register and back either.
+  const v128_t kept = wasm_v128_and(wasm_f64x2_splat(value), wasm_i64x2_const_splat(kKept));
+  return wasm_f64x2_extract_lane(kept, 0);
 #else
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
