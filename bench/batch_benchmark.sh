@@ -56,6 +56,8 @@ besttime() {
   local input=$1 output=$2 best='' started elapsed
   shift 2
   for _ in 1 2 3; do
+    # Into a new file: truncating the last run's would be timed too.
+    rm -f "$output"
     started=$(now)
     (cd "$folder" && "$@" <"$input" >"$output")
     elapsed=$(($(now) - started))
