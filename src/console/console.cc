@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/compiler.h"
 #include "number/decimal.h"
 #include "platform/platform.h"
 
@@ -49,7 +50,7 @@ class Characters {
 // at hand. Reads it straight from the bytes at hand into `value` and
 // returns true; false, taking nothing, for anything else, which scan then
 // reads character by character. Either way the value is the same.
-[[gnu::always_inline]] inline bool scan_plain(Input& in, double* value) {
+PLANNER_INLINE bool scan_plain(Input& in, double* value) {
   const std::string_view bytes = in.bytes_at_hand();
   const char* const first = bytes.data();
   const char* const last = first + bytes.size();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/compiler.h"
 #include "number/decimal.h"
 #include "number/format.h"
 #include "platform/platform.h"
@@ -88,7 +89,7 @@ class Console {
   // Inline, with the format's own writing: a constant format is then written
   // by code made for it alone.
   template <std::size_t kConversions, typename... Values>
-  [[gnu::always_inline]] void print(const Format<kConversions>& format, Values... values) {
+  PLANNER_INLINE void print(const Format<kConversions>& format, Values... values) {
     static_assert(sizeof...(Values) == kConversions, "one value for each conversion of the format");
     const double list[] = {static_cast<double>(values)...};
     char* const at = room_for(format.room());
@@ -97,8 +98,8 @@ class Console {
 
   // Prints `format` with the kConversions values at `values`.
   template <std::size_t kConversions>
-  [[gnu::always_inline]] void print(const Format<kConversions>& format,
-                                    const double (&values)[kConversions]) {
+  PLANNER_INLINE void print(const Format<kConversions>& format,
+                            const double (&values)[kConversions]) {
     char* const at = room_for(format.room());
     held_ = static_cast<std::size_t>(format.write(at, values) - hold_.get());
   }
@@ -108,9 +109,9 @@ class Console {
   // conversion i starts and ends in it (see Format::write_marking). The
   // text stays there until the next print.
   template <std::size_t kConversions>
-  [[gnu::always_inline]] std::string_view print_marking(const Format<kConversions>& format,
-                                                        const double (&values)[kConversions],
-                                                        const char** starts, const char** ends) {
+  PLANNER_INLINE std::string_view print_marking(const Format<kConversions>& format,
+                                                const double (&values)[kConversions],
+                                                const char** starts, const char** ends) {
     char* const at = room_for(format.room());
     const char* const end = format.write_marking(at, values, starts, ends);
     held_ = static_cast<std::size_t>(end - hold_.get());
@@ -119,8 +120,8 @@ class Console {
 
   // Prints `text` as it stands, a '%' as any other character. Inline, so
   // that a constant text is copied by code made for its size.
-  [[gnu::always_inline]] void print(std::string_view text) {
-    if (__builtin_expect(text.size() > hold_size_ - held_, 0)) {
+  PLANNER_INLINE void print(std::string_view text) {
+    if (PLANNER_UNLIKELY(text.size() > hold_size_ - held_)) {
       print_beyond_hold(text);
       return;
     }
@@ -162,7 +163,7 @@ class Console {
   // Console::read character by character, for what is not a plain answer
   // at hand; kNoting, with its `text`.
   template <bool kNoting>
-  [[gnu::noinline]] Answer read_answer(double* value, AnswerText* text);
+  PLANNER_NOINLINE Answer read_answer(double* value, AnswerText* text);
 
   // Hands the held text to the output stream without flushing it.
   void drain();

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/compiler.h"
 #include "console/console.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
@@ -26,7 +27,7 @@ constexpr std::size_t kRoomToFail = 16384;
 // a compiler may otherwise take a malloc whose memory goes unused for one
 // that succeeds, and leave it out. Out of line, as what follows: main is
 // kept short for the page's program, where Asyncify instruments it.
-[[gnu::noinline]] bool room_to_fail() {
+PLANNER_NOINLINE bool room_to_fail() {
   void* volatile room = std::malloc(kRoomToFail);
   const bool had = room != nullptr;
   std::free(room);
@@ -35,7 +36,7 @@ constexpr std::size_t kRoomToFail = 16384;
 
 constexpr const char kMemoryExhausted[] = "planner: memory exhausted";
 
-[[gnu::noinline]] void say_failed(planner::Host& host, const planner::StreamError& error) {
+PLANNER_NOINLINE void say_failed(planner::Host& host, const planner::StreamError& error) {
   host.report_error(std::string("planner: ") + error.what());
 }
 

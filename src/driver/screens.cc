@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/compiler.h"
 #include "modelfile/model_file.h"
 
 namespace planner {
@@ -31,8 +32,8 @@ std::string_view view(const char* begin, const char* end) {
 
 // Tells `viewer` the summary's figures as `summary` prints them. Out of line,
 // as tell_verdict: only the page wants them.
-[[gnu::noinline]] void tell_summary(Viewer& viewer, const Format<3>& summary, const double* figures,
-                                    std::uint64_t printed_before) {
+PLANNER_NOINLINE void tell_summary(Viewer& viewer, const Format<3>& summary, const double* figures,
+                                   std::uint64_t printed_before) {
   char amount[kMaxFieldRoom];
   char interest[kMaxFieldRoom];
   char inflation[kMaxFieldRoom];
@@ -42,8 +43,8 @@ std::string_view view(const char* begin, const char* end) {
                           printed_before});
 }
 
-[[gnu::noinline]] void tell_verdict(Viewer& viewer, bool ran_out, double broke_at,
-                                    std::string_view text, std::uint64_t printed_after) {
+PLANNER_NOINLINE void tell_verdict(Viewer& viewer, bool ran_out, double broke_at,
+                                   std::string_view text, std::uint64_t printed_after) {
   viewer.verdict_printed({ran_out, broke_at, text, printed_after});
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/compiler.h"
 #include "number/wide.h"
 
 namespace planner {
@@ -56,12 +57,12 @@ constexpr char kPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the two digits of `pair`, below 100, at `at`.
-[[gnu::always_inline]] inline void write_pair(char* at, std::uint32_t pair) {
+PLANNER_INLINE void write_pair(char* at, std::uint32_t pair) {
   std::memcpy(at, kPairs + pair * 2, 2);
 }
 
 // Writes the four digits of `four`, below 10000, leading zeros included, at `at`.
-[[gnu::always_inline]] inline void write_four(char* at, std::uint32_t four) {
+PLANNER_INLINE void write_four(char* at, std::uint32_t four) {
   const std::uint32_t high = four / 100;
   write_pair(at, high);
   write_pair(at + 2, four - high * 100);
@@ -70,7 +71,7 @@ constexpr char kPairs[] =
 // Writes `number` in decimal so that it ends just before `end`; returns
 // where it begins. Four digits at a time, in 32 bits wherever it fits: wasm
 // has no quick 64-bit division.
-[[gnu::always_inline]] inline char* write_whole(char* end, std::uint64_t number) {
+PLANNER_INLINE char* write_whole(char* end, std::uint64_t number) {
   while (number >= kHundredMillion) {
     const auto low = static_cast<std::uint32_t>(number % kHundredMillion);
     number /= kHundredMillion;
@@ -101,7 +102,7 @@ constexpr char kPairs[] =
 
 // Writes the `count` lowest digits of `number`, leading zeros included, so
 // that they end just before `end`.
-[[gnu::always_inline]] inline void write_padded(char* end, std::uint32_t number, int count) {
+PLANNER_INLINE void write_padded(char* end, std::uint32_t number, int count) {
   for (; count >= 2; count -= 2) {
     end -= 2;
     write_pair(end, number % 100);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/compiler.h"
+
 namespace planner {
 
 // The widest field and the most decimals a conversion may ask for.
@@ -174,13 +176,13 @@ inline std::uint64_t bits_of(double value) {
 // even: added to 2^52 it is rounded to the double's last bit, which is the
 // unit, and its low bits are the integer. The program runs in the default
 // rounding mode, to nearest, and never leaves it.
-[[gnu::always_inline]] inline std::uint32_t round_to_integer(double magnitude) {
+PLANNER_INLINE std::uint32_t round_to_integer(double magnitude) {
   return static_cast<std::uint32_t>(bits_of(magnitude + 0x1p52));
 }
 
 // Stores the eight bytes of `word` at `at`, its lowest byte first on every
 // machine: byte-reversed on a big-endian one.
-[[gnu::always_inline]] inline void store_word(char* at, std::uint64_t word) {
+PLANNER_INLINE void store_word(char* at, std::uint64_t word) {
   if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
     word = __builtin_bswap64(word);
   }
@@ -188,7 +190,7 @@ inline std::uint64_t bits_of(double value) {
 }
 
 // The eight bytes at `at` as a word, the first the lowest.
-[[gnu::always_inline]] inline std::uint64_t load_word(const char* at) {
+PLANNER_INLINE std::uint64_t load_word(const char* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
   if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
@@ -199,7 +201,7 @@ inline std::uint64_t bits_of(double value) {
 
 // `number`, below 10^width, right-aligned in `width` characters, 1 to
 // kMaxQuickWidth, as a word: the rest of the word is zero.
-[[gnu::always_inline]] inline std::uint64_t whole_text(std::uint32_t number, int width) {
+PLANNER_INLINE std::uint64_t whole_text(std::uint32_t number, int width) {
   if (width <= 4) {
     return kFourDigitTexts[number] >> (8 * (4 - width));
   }
@@ -215,8 +217,7 @@ inline std::uint64_t bits_of(double value) {
 // `number`, below 10^(width - 1), with a point before its last `precision`
 // digits and at least one digit before the point, right-aligned in `width`
 // characters, precision + 2 to kMaxQuickWidth.
-[[gnu::always_inline]] inline std::uint64_t fixed_text(std::uint32_t number, int width,
-                                                       int precision) {
+PLANNER_INLINE std::uint64_t fixed_text(std::uint32_t number, int width, int precision) {
   const int digits = width - 1;
   const int whole_digits = digits - precision;
   // The last precision + 1 characters are digits, zeros included.
@@ -235,13 +236,12 @@ inline std::uint64_t bits_of(double value) {
 // Returns false for every other field; negative values, and the fields
 // wider or narrower than their text, are dealt with out of line, as they
 // are few.
-[[gnu::always_inline]] inline bool quick_text(double value, int width, int precision,
-                                              std::uint64_t* text) {
+PLANNER_INLINE bool quick_text(double value, int width, int precision, std::uint64_t* text) {
   if (width < 1 || width > kMaxQuickWidth) {
     return false;
   }
   if (precision == 0) {
-    if (__builtin_expect(bits_of(value) >= kRoundingLimits[width], 0)) {
+    if (PLANNER_UNLIKELY(bits_of(value) >= kRoundingLimits[width])) {
       return false;
     }
     *text = whole_text(round_to_integer(value), width);
@@ -252,7 +252,7 @@ inline std::uint64_t bits_of(double value) {
     return false;
   }
   const double scaled = value * kScales[precision];
-  if (__builtin_expect(bits_of(scaled) >= kRoundingLimits[width - 1], 0)) {
+  if (PLANNER_UNLIKELY(bits_of(scaled) >= kRoundingLimits[width - 1])) {
     return false;
   }
   *text = fixed_text(round_to_integer(scaled), width, precision);
@@ -266,7 +266,7 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
 
 // Copies the `size` bytes of literal text at `text` to `out`, in whole
 // blocks; `text` and `out` have a block of room after them. Returns the end.
-[[gnu::always_inline]] inline char* copy_literal(char* out, const char* text, std::size_t size) {
+PLANNER_INLINE char* copy_literal(char* out, const char* text, std::size_t size) {
   for (std::size_t done = 0; done < size; done += kBlock) {
     std::memcpy(out + done, text + done, kBlock);
   }
@@ -281,10 +281,10 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
 // its one digit, point and decimals, is written inline too, but in the
 // page's wasm (PLANNER_SMALL_CODE), where they go out of line for its size.
 // Returns the end of the text.
-[[gnu::always_inline]] inline char* write_field(char* out, double value, int width, int precision,
-                                                const char* literal, std::size_t literal_size) {
+PLANNER_INLINE char* write_field(char* out, double value, int width, int precision,
+                                 const char* literal, std::size_t literal_size) {
   std::uint64_t text = 0;
-  if (__builtin_expect(quick_text(value, width, precision, &text), 1)) {
+  if (PLANNER_LIKELY(quick_text(value, width, precision, &text))) {
     if (static_cast<std::size_t>(width) + literal_size <= sizeof text) {
       if (literal_size > 0) {
         // The literal text has a block of room after it; a word of it is read.
@@ -318,7 +318,7 @@ char* write_other_field(char* out, double value, int width, int precision) noexc
 // The first byte at `field` that is no blank: where the text of a field
 // written by write_field starts, which holds a digit. It reads whole words,
 // within the block of room the field has after it.
-[[gnu::always_inline]] inline const char* past_blanks(const char* field) {
+PLANNER_INLINE const char* past_blanks(const char* field) {
   while (load_word(field) == kBlankWord) {
     field += sizeof(std::uint64_t);
   }
@@ -410,15 +410,15 @@ class Format {
   // which has room() bytes; returns the end of the text. Inline, so that a
   // constant format's widths, precisions and literal text are constants in
   // the code that prints it, and each field is as short as it can be.
-  [[gnu::always_inline]] char* write(char* out, const double* values) const noexcept {
+  PLANNER_INLINE char* write(char* out, const double* values) const noexcept {
     return write_pieces(out, values, nullptr, nullptr, std::make_index_sequence<kConversions>());
   }
 
   // As write, and sets starts[i] and ends[i] to where the text of conversion
   // i starts, after the blanks that fill its field, and where it ends,
   // before the literal text after it.
-  [[gnu::always_inline]] char* write_marking(char* out, const double* values, const char** starts,
-                                             const char** ends) const noexcept {
+  PLANNER_INLINE char* write_marking(char* out, const double* values, const char** starts,
+                                     const char** ends) const noexcept {
     return write_pieces(out, values, starts, ends, std::make_index_sequence<kConversions>());
   }
 
@@ -438,17 +438,17 @@ class Format {
   static constexpr std::int16_t kDefaultPrecision = 6;
 
   template <std::size_t... kIndex>
-  [[gnu::always_inline]] char* write_pieces(char* out, const double* values, const char** starts,
-                                            const char** ends,
-                                            std::index_sequence<kIndex...>) const noexcept {
+  PLANNER_INLINE char* write_pieces(char* out, const double* values, const char** starts,
+                                    const char** ends,
+                                    std::index_sequence<kIndex...>) const noexcept {
     out = detail::copy_literal(out, literals_ + pieces_[0].literal_begin, pieces_[0].literal_size);
     ((out = write_piece(out, values[kIndex], kIndex, starts, ends)), ...);
     return out;
   }
 
   // Writes conversion `i` of `value` and the literal text after it.
-  [[gnu::always_inline]] char* write_piece(char* out, double value, std::size_t i,
-                                           const char** starts, const char** ends) const noexcept {
+  PLANNER_INLINE char* write_piece(char* out, double value, std::size_t i, const char** starts,
+                                   const char** ends) const noexcept {
     char* const field = out;
     out =
         detail::write_field(out, value, pieces_[i].width, pieces_[i].precision,

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/compiler.h"
+
 namespace planner {
 
 namespace {
@@ -167,8 +169,8 @@ std::string_view title_of(const Question& question) {
 
 // Tells `viewer` of the question about to be read, and of its dry run, if
 // any. Out of line, as tell_answer: only the page wants them.
-[[gnu::noinline]] void tell_question(Viewer& viewer, const Question& question, int number,
-                                     double suggestion, const AnswerTrial* trial) {
+PLANNER_NOINLINE void tell_question(Viewer& viewer, const Question& question, int number,
+                                    double suggestion, const AnswerTrial* trial) {
   char prompt[kPromptRoom];
   char shown[kMaxFieldRoom];
   char limit[kMaxFieldRoom];
@@ -192,10 +194,10 @@ std::string_view title_of(const Question& question) {
 // `text`: `field` holds what it stored, and held `before` before the answer;
 // `notice` is the one printed, or `reset`, the limit's; `suggested`, the
 // answer kept the suggestion.
-[[gnu::noinline]] void tell_answer(Viewer& viewer, const Question& question, int number,
-                                   Answer answer, double field, double before,
-                                   const AnswerText& text, std::string_view notice, bool reset,
-                                   bool suggested) {
+PLANNER_NOINLINE void tell_answer(Viewer& viewer, const Question& question, int number,
+                                  Answer answer, double field, double before,
+                                  const AnswerText& text, std::string_view notice, bool reset,
+                                  bool suggested) {
   char shown[kMaxFieldRoom];
   char limit_notice[kPromptRoom];
   AnswerReport report;
@@ -227,8 +229,7 @@ std::string_view title_of(const Question& question) {
 
 // Prints `question` and readies its field: a rate in percent, the rent
 // suggested from the house price. Returns the suggestion.
-[[gnu::always_inline]] inline double pose(PlanState& state, Console& console,
-                                          const Question& question) {
+PLANNER_INLINE double pose(PlanState& state, Console& console, const Question& question) {
   Single& field = state.*question.field;
   console.print(question.before);
   if (question.kind == Kind::kRate) {
@@ -243,9 +244,8 @@ std::string_view title_of(const Question& question) {
 // Reads the answer to the question `number`, posed with the suggestion
 // `before`, and stores it. With `text`, where the console notes what it
 // reads, tells the viewer what became of it. False at the end of the input.
-[[gnu::always_inline]] inline bool take(PlanState& state, Console& console, Viewer& viewer,
-                                        int number, const Question& question, double before,
-                                        AnswerText* text) {
+PLANNER_INLINE bool take(PlanState& state, Console& console, Viewer& viewer, int number,
+                         const Question& question, double before, AnswerText* text) {
   Single& field = state.*question.field;
   if (text != nullptr) {
     text->size = 0;
@@ -343,8 +343,8 @@ class Trial : public AnswerTrial {
 // Asks the question `number` and stores its answer. With `text`, where the
 // console notes what it reads, the viewer is told the question and its dry
 // run, and then what became of the answer. False at the end of the input.
-[[gnu::always_inline]] inline bool ask(PlanState& state, Console& console, Viewer& viewer,
-                                       int number, const Question& question, AnswerText* text) {
+PLANNER_INLINE bool ask(PlanState& state, Console& console, Viewer& viewer, int number,
+                        const Question& question, AnswerText* text) {
   const double before = pose(state, console, question);
   if (text == nullptr) {
     return take(state, console, viewer, number, question, before, text);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "base/compiler.h"
 #include "simulation/random_source.h"
 #include "simulation/salary.h"
 
@@ -29,7 +30,7 @@ constexpr double kRetirementExpenses = 0.72;
 // plan's fields or on a year held the quick way (QuickYear): the same
 // arithmetic, narrowed the same way.
 template <typename Fields>
-[[gnu::always_inline]] inline void project_year(Fields& state, double age) {
+PLANNER_INLINE void project_year(Fields& state, double age) {
   const bool retired = age > kRetirementAge;
   if (retired) {
     state.annualsav = 0.0;
@@ -234,7 +235,7 @@ struct QuickYear {
 // Stores the fields held in `quick` in the plan and works out the year at
 // `age` there. Out of line, and given a copy: the quick years keep their
 // fields in registers.
-[[gnu::noinline]] void project_exactly(PlanState& state, const QuickYear quick, double age) {
+PLANNER_NOINLINE void project_exactly(PlanState& state, const QuickYear quick, double age) {
   quick.store(state);
   project_year(state, age);
 }
@@ -282,8 +283,8 @@ constexpr const char* kHeader[] = {
 // Prints `row` as write_row does, and tells `viewer`, if any, of it: its
 // values, the row as printed with where each value's text is in it, and the
 // year's inflation factor.
-[[gnu::noinline]] void print_and_report_row(const Row& row, double inflation, Console& console,
-                                            Viewer* viewer) {
+PLANNER_NOINLINE void print_and_report_row(const Row& row, double inflation, Console& console,
+                                           Viewer* viewer) {
   static_assert(sizeof(Row) == kColumnCount * sizeof(double), "a row is its values");
   static_assert(kRow.room() <= UINT16_MAX, "a row's texts are within reach of its starts");
   RowReport report;
@@ -294,7 +295,8 @@ constexpr const char* kHeader[] = {
   if (viewer == nullptr) {
     return;
   }
-#pragma GCC unroll 1  // smaller in the page's wasm
+  // Not unrolled: smaller in the page's wasm.
+  PLANNER_NO_UNROLL
   for (std::size_t i = 0; i < std::size(starts); ++i) {
     report.starts[i] = static_cast<std::uint16_t>(starts[i] - report.line.data());
     report.ends[i] = static_cast<std::uint16_t>(ends[i] - report.line.data());
@@ -306,7 +308,7 @@ constexpr const char* kHeader[] = {
 // Prints `row`. Inline, so that a row of the projection is printed from the
 // doubles its year was worked out in; in the page's wasm out of line, by
 // the writer that also reports a row, so that it has one.
-[[gnu::always_inline]] inline void write_row(const Row& row, Console& console) {
+PLANNER_INLINE void write_row(const Row& row, Console& console) {
 #if defined(PLANNER_SMALL_CODE)
   print_and_report_row(row, 1, console, nullptr);
 #else
@@ -354,7 +356,7 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
       project_exactly(state, quick, age);
       quick.load(state);
     }
-    if (__builtin_expect(reporting, 0)) {
+    if (PLANNER_UNLIKELY(reporting)) {
       print_and_report_row(row_of(quick, year, age), quick.interest3, console, &viewer);
     } else {
       write_row(row_of(quick, year, age), console);

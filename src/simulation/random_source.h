@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/compiler.h"
 #include "driver/plan_state.h"
 
 namespace planner {
@@ -29,14 +30,14 @@ inline constexpr int kDrawsPerStep = 1000;
 inline constexpr int kCentre = 16;
 
 template <typename Fields>
-[[gnu::always_inline]] inline int rand(Fields& state) {
+PLANNER_INLINE int rand(Fields& state) {
   // Unsigned arithmetic wraps: the product and sum are taken modulo 2^32.
   state.seed = state.seed * kMultiplier + kIncrement;
   return static_cast<int>((state.seed >> kDrawShift) & kDrawMask);
 }
 
 template <typename Fields>
-[[gnu::always_inline]] inline void delta(Fields& state) {
+PLANNER_INLINE void delta(Fields& state) {
   const int steps = detail::rand(state) / kDrawsPerStep - kCentre;
   double variation = steps / state.cadjust;
   variation = 1 + variation;

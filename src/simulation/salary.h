@@ -2,6 +2,7 @@
 #ifndef PLANNER_SIMULATION_SALARY_H_
 #define PLANNER_SIMULATION_SALARY_H_
 
+#include "base/compiler.h"
 #include "driver/plan_state.h"
 
 namespace planner {
@@ -29,7 +30,7 @@ inline constexpr Bracket kBrackets[] = {
 };
 
 template <typename Fields>
-[[gnu::always_inline]] inline void calcsal(Fields& state) {
+PLANNER_INLINE void calcsal(Fields& state) {
   // The pay is worked out in dollars in the salary's own field, narrowed as
   // every field is, and left there in thousands.
   auto& pay = state.gsinc;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/compiler.h"
+
 namespace planner {
 
 namespace {
@@ -218,7 +220,7 @@ void RecordViewer::row_printed(const RowReport& report) {
   texts_.append(report.line.data(), report.line.size());
   std::uint32_t* const cells = cells_.room(2 * kCells);
   // Not unrolled: a loop is smaller in the page's wasm.
-#pragma GCC unroll 1
+  PLANNER_NO_UNROLL
   for (std::size_t i = 0; i < kCells; ++i) {
     cells[2 * i] = first + report.starts[i];
     cells[2 * i + 1] = first + report.ends[i];

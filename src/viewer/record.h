@@ -37,6 +37,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/compiler.h"
 #include "viewer/viewer.h"
 
 namespace planner {
@@ -174,7 +175,7 @@ class Pile {
 
   // Room for `count` more at the end, which added(count) then takes.
   T* room(std::size_t count) {
-    if (__builtin_expect(capacity_ - size_ < count, 0)) {
+    if (PLANNER_UNLIKELY(capacity_ - size_ < count)) {
       grow(count);
     }
     return data_.get() + size_;
@@ -196,7 +197,7 @@ class Pile {
   }
 
  private:
-  [[gnu::noinline]] void grow(std::size_t count) {
+  PLANNER_NOINLINE void grow(std::size_t count) {
     std::size_t capacity = capacity_ < 64 ? 64 : 2 * capacity_;
     if (capacity - size_ < count) {
       capacity = size_ + count;
@@ -247,14 +248,14 @@ class RecordViewer : public Viewer {
   virtual void filled() {}
 
  private:
-  [[gnu::noinline]] void begin(EntryKind kind);
+  PLANNER_NOINLINE void begin(EntryKind kind);
   void end();
   // Out of line, each once: the page's wasm stays small.
-  [[gnu::noinline]] void count(std::uint64_t value);
-  [[gnu::noinline]] void number(double value);
-  [[gnu::noinline]] void flag(bool value);
-  [[gnu::noinline]] void text(std::string_view value);
-  [[gnu::noinline]] void align(std::size_t multiple);
+  PLANNER_NOINLINE void count(std::uint64_t value);
+  PLANNER_NOINLINE void number(double value);
+  PLANNER_NOINLINE void flag(bool value);
+  PLANNER_NOINLINE void text(std::string_view value);
+  PLANNER_NOINLINE void align(std::size_t multiple);
   void write_rows();
   void start_table();
   bool answered_again_in_turn(std::uint32_t number, std::size_t start);
