@@ -54,7 +54,7 @@ int main() {
   }
   try {
     const std::unique_ptr<planner::Host> host = planner::platform::make_host();
-    const std::unique_ptr<planner::Viewer> viewer = planner::platform::make_viewer();
+    const std::unique_ptr<planner::Viewer> viewer = planner::make_viewer();
     try {
       planner::platform::prepare_standard_streams();
       planner::platform::StandardInput input;

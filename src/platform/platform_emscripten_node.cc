@@ -11,7 +11,6 @@
 
 #include "platform/platform_emscripten.h"
 #include "platform/platform_internal.h"
-#include "viewer/viewer.h"
 
 namespace planner {
 namespace platform {
@@ -52,11 +51,6 @@ class NodeHost : public ScriptHost {
 
 std::unique_ptr<Host> make_host() {
   return std::make_unique<NodeHost>();
-}
-
-// Nothing here shows the program otherwise than as its text.
-std::unique_ptr<Viewer> make_viewer() {
-  return std::make_unique<Viewer>();
 }
 
 std::string failure_reason() {

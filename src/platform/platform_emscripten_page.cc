@@ -187,10 +187,6 @@ std::unique_ptr<Host> make_host() {
   return std::make_unique<PageHost>();
 }
 
-std::unique_ptr<Viewer> make_viewer() {
-  return std::make_unique<PageViewer>();
-}
-
 std::string failure_reason() {
   return last_failure();
 }
@@ -200,4 +196,9 @@ int read_from_host(char* buffer, int size) {
 }
 
 }  // namespace platform
+
+std::unique_ptr<Viewer> make_viewer() {
+  return std::make_unique<platform::PageViewer>();
+}
+
 }  // namespace planner

@@ -13,7 +13,6 @@
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
-#include "viewer/viewer.h"
 
 namespace planner {
 namespace platform {
@@ -44,11 +43,6 @@ class WindowsHost : public Host {
 
 std::unique_ptr<Host> make_host() {
   return std::make_unique<WindowsHost>();
-}
-
-// Nothing here shows the program otherwise than as its text.
-std::unique_ptr<Viewer> make_viewer() {
-  return std::make_unique<Viewer>();
 }
 
 void write_diagnostic(std::string_view line) {

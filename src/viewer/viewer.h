@@ -3,9 +3,9 @@
 // what it found of the model file. A viewer shows the program otherwise than
 // as text, as the page does, beside the bytes it prints, which do not change.
 //
-// The viewer is made in main with the host (platform::make_viewer) and
-// passed in: every platform but the page has the plain one, which wants
-// nothing and is asked once a question or a table whether it does.
+// The viewer is made in main with the host (make_viewer) and passed in:
+// every program but the page has the plain one, which wants nothing and is
+// asked once a question or a table whether it does.
 //
 // The table's columns are declared here once, with the names the page knows
 // them by (see web/page_constants.cc, which prints them for the page).
@@ -191,12 +191,11 @@ class Viewer {
   bool wanted_ = false;
 };
 
-namespace platform {
-
-// The viewer of the platform the program is built for.
+// The viewer of the program being built: the plain one (plain_viewer.cc)
+// for every program but the page, which has its own; the build links each
+// program with one of them.
 std::unique_ptr<Viewer> make_viewer();
 
-}  // namespace platform
 }  // namespace planner
 
 #endif  // PLANNER_VIEWER_VIEWER_H_
