@@ -1,9 +1,12 @@
 // Prints, as JSON, what the page takes from the program itself: the name of
 // the model file, the most characters it reads of one answer, the questions
-// and the columns by the names the page knows them by, and the layout of the
-// record in which the program tells the page what it printed
-// (viewer/record.h). The build runs it under node, and the page's modules
-// import the whole object as "program:constants" (web/bundle.js).
+// and the columns by the names the page knows them by (a column that heads
+// each row marked "key"), the column the page adds after another
+// ("realColumn", whose words say "{year}" for a table's starting year; see
+// viewer/columns.h), and the layout of the record in which the program
+// tells the page what it printed (viewer/record.h). The build runs it under
+// node, and the page's modules import the whole object as
+// "program:constants" (web/bundle.js).
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -66,11 +69,16 @@ int main() {
   json += "],\n\"columns\": [";
   for (const planner::Column& column : planner::kColumns) {
     json += std::string(&column != planner::kColumns ? ",\n  " : "\n  ") +
-            "{\"id\": " + quoted(column.id) + ", \"heading\": " + quoted(column.heading) +
+            "{\"id\": " + quoted(column.id) + ", \"heading\": " + quoted(planner::heading(column)) +
             ", \"name\": " + quoted(column.name) + ", \"meaning\": " + quoted(column.meaning) +
-            ", \"unit\": " + quoted(column.unit) + "}";
+            ", \"unit\": " + quoted(column.unit) +
+            ", \"key\": " + (column.kind == planner::ColumnKind::kKey ? "true" : "false") + "}";
   }
-  json += "],\n\"record\": {\"series\": [";
+  const planner::DerivedColumn& real = planner::kRealColumn;
+  json += "],\n\"realColumn\": {\"id\": " + quoted(real.id) + ", \"after\": " + quoted(real.after) +
+          ", \"heading\": " + quoted(real.heading) + ", \"name\": " + quoted(real.name) +
+          ", \"meaning\": " + quoted(real.meaning) + ", \"unit\": " + quoted(real.unit) + "}";
+  json += ",\n\"record\": {\"series\": [";
   for (const planner::Column& column : planner::kColumns) {
     json += quoted(column.id) + ", ";
   }

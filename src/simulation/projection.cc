@@ -240,45 +240,62 @@ PLANNER_NOINLINE void project_exactly(PlanState& state, const QuickYear quick, d
   project_year(state, age);
 }
 
-// The values of a table row, in the order its format prints them: the order
-// of kColumns.
+// The values of a table row, in the order its format prints them: a member
+// for each column, by its id.
 struct Row {
-  double year;
-  double age;
-  double amt;
-  double increase;
-  double earnint;
-  double annualsav;
-  double lunch;
-  double house;
-  double car;
-  double rent;
-  double yearexp;
-  double gsinc;
+#define PLANNER_ROW_MEMBER(id, ...) double id;
+  PLANNER_COLUMNS(PLANNER_ROW_MEMBER)
+#undef PLANNER_ROW_MEMBER
 };
 
 // The row of the year `year` at the age `age` from the fields as that year
-// has left them, the plan's or a quick year's.
+// has left them, the plan's or a quick year's: each column's value.
 template <typename Fields>
 Row row_of(const Fields& state, double year, double age) {
-  return {year,          age,
-          state.amt,     state.amt - state.oldamt,
-          state.earnint, state.annualsav,
-          state.lunch,   state.house,
-          state.car,     state.rent,
-          state.yearexp, state.gsinc};
+#define PLANNER_ROW_VALUE(id, value, ...) value,
+  return {PLANNER_COLUMNS(PLANNER_ROW_VALUE)};
+#undef PLANNER_ROW_VALUE
 }
 
-constexpr Format<kColumnCount> kRow(
-    "%4.0f %2.0f %7.0f %7.0f "  // year, age, savings, their increase
-    "%7.0f %7.0f "              // interest, yearly savings
-    "%5.2f %3.0f %2.0f %4.0f"   // lunch, house, car, rent
-    "%7.0f %3.0f\n");           // expenses, salary
+// A row's format: each column's conversion, then the line's end.
+#define PLANNER_CONVERSION(id, value, conversion, ...) conversion
+constexpr Format<kColumnCount> kRow(PLANNER_COLUMNS(PLANNER_CONVERSION) "\n");
+#undef PLANNER_CONVERSION
 
-constexpr const char* kHeader[] = {
-    "     your  total  incre     ann  annual       *K  new mnth  exp  sal \n",
-    "year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n",
+// The bytes of a header line: each column's piece of it (Column::top or
+// Column::bottom) that it prints, then the line's end.
+constexpr std::size_t header_line_size(std::string_view Column::*piece) {
+  std::size_t size = 1;
+  for (int i = 0; i < kColumnCount; ++i) {
+    size += prints_piece(i, piece) ? (kColumns[i].*piece).size() : 0;
+  }
+  return size;
+}
+
+// The two header lines, top then bottom, as one text.
+struct Header {
+  static constexpr std::size_t kSize =
+      header_line_size(&Column::top) + header_line_size(&Column::bottom);
+  char text[kSize] = {};
+
+  constexpr Header() {
+    std::size_t at = 0;
+    for (std::string_view Column::*piece : {&Column::top, &Column::bottom}) {
+      for (int i = 0; i < kColumnCount; ++i) {
+        if (prints_piece(i, piece)) {
+          for (const char c : kColumns[i].*piece) {
+            text[at++] = c;
+          }
+        }
+      }
+      text[at++] = '\n';
+    }
+  }
+
+  constexpr std::string_view view() const { return std::string_view(text, kSize); }
 };
+
+constexpr Header kHeader;
 
 // Prints `row` as write_row does, and tells `viewer`, if any, of it: its
 // values, the row as printed with where each value's text is in it, and the
@@ -312,8 +329,9 @@ PLANNER_INLINE void write_row(const Row& row, Console& console) {
 #if defined(PLANNER_SMALL_CODE)
   print_and_report_row(row, 1, console, nullptr);
 #else
-  console.print(kRow, row.year, row.age, row.amt, row.increase, row.earnint, row.annualsav,
-                row.lunch, row.house, row.car, row.rent, row.yearexp, row.gsinc);
+#define PLANNER_ROW_ARGUMENT(id, ...) , row.id
+  console.print(kRow PLANNER_COLUMNS(PLANNER_ROW_ARGUMENT));
+#undef PLANNER_ROW_ARGUMENT
 #endif
 }
 
@@ -321,8 +339,7 @@ PLANNER_INLINE void write_row(const Row& row, Console& console) {
 // (kQuick) or always on the plan's own fields.
 template <bool kQuick>
 void project(PlanState& state, Console& console, Viewer& viewer) {
-  console.print(kHeader[0]);
-  console.print(kHeader[1]);
+  console.print(kHeader.view());
   const bool reporting = viewer.wants_reports();
   // The quick years are held in `quick` from one year to the next, and the
   // plan's fields are brought up to date before a year worked out on them

@@ -38,20 +38,16 @@ struct Table {
   }
 };
 
-enum Column {
-  kYear,
-  kAge,
-  kSavings,
-  kIncrease,
-  kInterest,
-  kAnnualSavings,
-  kLunch,
-  kHouse,
-  kCar,
-  kRent,
-  kExpenses,
-  kSalary
-};
+// The columns these tests read, by their ids.
+constexpr int kYear = column_index("year");
+constexpr int kAge = column_index("age");
+constexpr int kSavings = column_index("savings");
+constexpr int kIncrease = column_index("increase");
+constexpr int kInterest = column_index("interest");
+constexpr int kAnnualSavings = column_index("yearly_savings");
+constexpr int kLunch = column_index("lunch");
+constexpr int kExpenses = column_index("expenses");
+constexpr int kSalary = column_index("salary");
 
 class ProjectionTest : public testing::Test {
  protected:
@@ -293,8 +289,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, PrintrowTest, testing::ValuesIn(kRowCases),
 // ---- What a table tells a host that wants to know ----------------------------
 
 // The widths of the row's fields and the text after each: the row as printed.
-constexpr int kWidths[] = {4, 2, 7, 7, 7, 7, 5, 3, 2, 4, 7, 3};
-const char* const kAfter[] = {" ", " ", " ", " ", " ", " ", " ", " ", " ", "", " ", "\n"};
+// The width of column `i`'s field, and what the row prints after it: as
+// the columns' conversions declare them.
+int width_of(int i) {
+  const std::string_view conversion = kColumns[i].conversion;
+  return std::stoi(std::string(conversion.substr(conversion.find('%') + 1)));
+}
+
+std::string_view after(int i) {
+  if (i + 1 == kColumnCount) {
+    return "\n";
+  }
+  const std::string_view next = kColumns[i + 1].conversion;
+  return next.substr(0, next.find('%'));
+}
 
 struct RowReportCase {
   const char* name;
@@ -334,9 +342,9 @@ TEST_P(RowReportTest, EachRowIsItsFieldsAsPrintedEachOnItsOwn) {
     for (int i = 0; i < kColumnCount; ++i) {
       const std::string_view text = rows[row].text(i);
       EXPECT_TRUE(!text.empty() && text[0] != ' ') << text;
-      printed += std::string(std::max(0, kWidths[i] - static_cast<int>(text.size())), ' ');
+      printed += std::string(std::max(0, width_of(i) - static_cast<int>(text.size())), ' ');
       printed += text;
-      printed += kAfter[i];
+      printed += after(i);
     }
     EXPECT_EQ(printed, lines[row + 2]);
     EXPECT_EQ(rows[row].line, lines[row + 2]) << "the row as printed";
@@ -392,8 +400,8 @@ TEST_F(ProjectionTest, TheColumnsAreTheHeadersAndTheirWords) {
   std::string headings;
   std::set<std::string_view> ids;
   for (const planner::Column& column : kColumns) {
-    headings += std::string(column.heading) + " ";
-    EXPECT_FALSE(column.heading.empty());
+    headings += heading(column) + " ";
+    EXPECT_FALSE(heading(column).empty());
     EXPECT_FALSE(column.name.empty());
     EXPECT_FALSE(column.meaning.empty());
     EXPECT_FALSE(column.unit.empty());
@@ -401,8 +409,9 @@ TEST_F(ProjectionTest, TheColumnsAreTheHeadersAndTheirWords) {
     EXPECT_EQ(column.id.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos);
     EXPECT_TRUE(ids.insert(column.id).second) << column.id;
   }
-  EXPECT_EQ(kColumns[2].heading, "total savngs");
-  EXPECT_EQ(kColumns[2].name, "total savings");
+  EXPECT_EQ(heading(kColumns[kSavings]), "total savngs");
+  EXPECT_EQ(kColumns[kSavings].name, "total savings");
+  EXPECT_EQ(heading(kColumns[column_index("car")]), "*K car");
   // Every word of the header is in some heading, and only those ("*K" heads
   // the house and the car alike).
   std::set<std::string> all(words.begin(), words.end());

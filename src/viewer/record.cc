@@ -14,12 +14,10 @@ constexpr std::size_t kSeries = static_cast<std::size_t>(kSeriesCount);
 constexpr std::size_t kCells = static_cast<std::size_t>(kColumnCount);
 // An askedAgain entry's bytes: its kind, its number and its flag.
 constexpr std::size_t kAskedAgainSize = 1 + 4 + 1;
-constexpr std::size_t kAgeColumn = 1;
-constexpr std::size_t kSavingsColumn = 2;
-constexpr std::size_t kYearlySavingsColumn = 5;
-static_assert(kColumns[kAgeColumn].id == "age" && kColumns[kSavingsColumn].id == "savings" &&
-                  kColumns[kYearlySavingsColumn].id == "yearly_savings",
-              "the columns the record reads");
+constexpr std::size_t kAgeColumn = column_index("age");
+constexpr std::size_t kYearlySavingsColumn = column_index("yearly_savings");
+// The column whose values the real savings hold in the starting year's dollars.
+constexpr std::size_t kSavingsColumn = column_index(kRealColumn.after);
 
 // Appends the `count` words of `size` bytes at `words` to `record`,
 // little-endian: as they are where the machine is, byte by byte elsewhere.

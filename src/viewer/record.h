@@ -161,7 +161,7 @@ inline constexpr EntryLayout kEntries[] = {
 // the product of the inflation factors up to that row).
 inline constexpr int kSeriesCount = kColumnCount + 2;
 inline constexpr std::string_view kInflationSeries = "inflation";
-inline constexpr std::string_view kRealSeries = "real";
+inline constexpr std::string_view kRealSeries = kRealColumn.id;
 
 // A growing run of T, made room for and then written through a pointer,
 // and not filled as it grows: the record and a table's rows are written a

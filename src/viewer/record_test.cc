@@ -195,7 +195,7 @@ TEST(RecordTest, ACycleIsItsReportsByName) {
     }
     index *= printed[row].inflation;
     EXPECT_EQ(rows.series.at("inflation")[row], printed[row].inflation);
-    EXPECT_EQ(rows.series.at("real")[row], printed[row].values[2] / index);
+    EXPECT_EQ(rows.series.at("real")[row], printed[row].values[column_index("savings")] / index);
   }
   // The suggested plan saves until 60: its yearly savings stop at 61.
   EXPECT_EQ(rows.series.at("age")[static_cast<std::size_t>(rows.numbers.at("stop"))], 61);
@@ -463,9 +463,9 @@ RowReport row_of(double age, double savings, double yearly, double inflation,
   for (int column = 0; column < kColumnCount; ++column) {
     row.values[column] = column * 1000 + age;
   }
-  row.values[1] = age;
-  row.values[2] = savings;
-  row.values[5] = yearly;
+  row.values[column_index("age")] = age;
+  row.values[column_index("savings")] = savings;
+  row.values[column_index("yearly_savings")] = yearly;
   row.inflation = inflation;
   // As a row is printed: each text after blanks, and a line end.
   std::string line;
@@ -510,7 +510,8 @@ TEST(RecordTest, EachTableHasItsOwnRowsSeriesBySeries) {
   EXPECT_EQ(second.series.at("real"), (std::vector<double>{200, 200}));
   for (int column = 0; column < kColumnCount; ++column) {
     const std::size_t at = static_cast<std::size_t>(column);
-    if (column != 1 && column != 2 && column != 5) {
+    if (kColumns[at].id != "age" && kColumns[at].id != "savings" &&
+        kColumns[at].id != "yearly_savings") {
       EXPECT_EQ(second.series.at(std::string(kColumns[at].id))[1], column * 1000 + 39);
     }
     EXPECT_EQ(second.cells[at], std::to_string(column) + "@40");

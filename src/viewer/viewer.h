@@ -7,8 +7,7 @@
 // every program but the page has the plain one, which wants nothing and is
 // asked once a question or a table whether it does.
 //
-// The table's columns are declared here once, with the names the page knows
-// them by (see web/page_constants.cc, which prints them for the page).
+// The table's columns are declared once, in columns.h.
 #ifndef PLANNER_VIEWER_VIEWER_H_
 #define PLANNER_VIEWER_VIEWER_H_
 
@@ -17,39 +16,9 @@
 #include <memory>
 #include <string_view>
 
+#include "viewer/columns.h"
+
 namespace planner {
-
-// A column of a table, in the order a row prints them.
-struct Column {
-  std::string_view id;       // the page's name of it: "yearly_savings"
-  std::string_view heading;  // as the two header lines print it: "annual savngs"
-  std::string_view name;     // in words: "yearly savings"
-  std::string_view meaning;  // what it holds
-  std::string_view unit;     // what its values count: "dollars"
-};
-
-inline constexpr Column kColumns[] = {
-    {"year", "year", "year", "calendar year of the row", "year"},
-    {"age", "your age", "age", "age in that year", "years"},
-    {"savings", "total savngs", "total savings",
-     "savings at the end of the year, dollars (negative once the money has run out)", "dollars"},
-    {"increase", "incre ase", "increase", "the year's change of the savings, dollars", "dollars"},
-    {"interest", "ann int", "interest", "interest earned in the year, dollars", "dollars"},
-    {"yearly_savings", "annual savngs", "yearly savings",
-     "the year's savings after this year's inflation, dollars; 0 from age 61", "dollars"},
-    {"lunch", "lnch", "lunch", "price of one lunch, dollars", "dollars"},
-    {"house", "*K hse", "house", "price of a house, thousands of dollars", "thousands of dollars"},
-    {"car", "*K car", "car", "price of a car, thousands of dollars", "thousands of dollars"},
-    {"rent", "new mnth rent", "rent", "monthly rent, dollars", "dollars a month"},
-    {"expenses", "exp nse", "expenses",
-     "the year's expenses with the year's savings, dollars; from 61 lower, and paid out of the "
-     "savings",
-     "dollars"},
-    {"salary", "sal ary", "salary",
-     "the salary these expenses and savings call for, thousands of dollars a year; 0 from 61",
-     "thousands of dollars a year"},
-};
-inline constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 class Viewer;
 
