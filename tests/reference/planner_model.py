@@ -16,6 +16,15 @@ from fractions import Fraction
 
 LARGEST_SINGLE = struct.unpack("<f", struct.pack("<I", 0x7F7FFFFF))[0]
 
+# The table's two header lines, and the format of a row: its year, age,
+# savings, their increase, interest, yearly savings, lunch, house, car,
+# rent, expenses and salary.
+HEADER = (
+    "     your  total  incre     ann  annual       *K  new mnth  exp  sal \n",
+    "year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n",
+)
+ROW = "%4.0f %2.0f %7.0f %7.0f %7.0f %7.0f %5.2f %3.0f %2.0f %4.0f%7.0f %3.0f\n"
+
 
 def single_bits(value):
     return struct.unpack("<I", struct.pack("<f", value))[0]
@@ -332,8 +341,8 @@ class Planner:
 
     def simulate(self):
         f = self.f
-        self.print("     your  total  incre     ann  annual       *K  new mnth  exp  sal \n")
-        self.print("year age   savngs  ase      int  savngs  lnch hse car rent  nse  ary \n")
+        for line in HEADER:
+            self.print(line)
         j = 1
         while f["age"] + j < 73:
             a = f["age"] + j
@@ -367,11 +376,20 @@ class Planner:
             if a > 60:
                 f["gsinc"] = 0.0
             self.print(
-                "%4.0f %2.0f %7.0f %7.0f ", f["year"] + j, a, f["amt"], f["amt"] - f["oldamt"]
+                ROW,
+                f["year"] + j,
+                a,
+                f["amt"],
+                f["amt"] - f["oldamt"],
+                f["earnint"],
+                f["annualsav"],
+                f["lunch"],
+                f["house"],
+                f["car"],
+                f["rent"],
+                f["yearexp"],
+                f["gsinc"],
             )
-            self.print("%7.0f %7.0f ", f["earnint"], f["annualsav"])
-            self.print("%5.2f %3.0f %2.0f %4.0f", f["lunch"], f["house"], f["car"], f["rent"])
-            self.print("%7.0f %3.0f\n", f["yearexp"], f["gsinc"])
             if j == 32767:
                 break
             j += 1
