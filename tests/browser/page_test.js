@@ -27,6 +27,9 @@ const { assertSame: assertsame, rowsOf: rowsof } = require(
   path.join(__dirname, "./saved_session.js"),
 );
 const { AxeBuilder } = require(path.join(modules, "@axe-core/playwright"));
+const { constantsBeside: constantsbeside } = require(
+  path.join(__dirname, "./program_constants.js"),
+);
 
 const [pagepath, transcripts, screenshot, shippedpath] = process.argv.slice(2);
 if (!pagepath || !transcripts || !screenshot || !shippedpath) {
@@ -37,6 +40,11 @@ const pageurl = pathToFileURL(path.resolve(pagepath)).href;
 const nodeplanner = path.join(path.dirname(path.resolve(pagepath)), "planner.js");
 const referencerows = path.join(__dirname, "reference_rows.py");
 const transcript = (name, ending) => fs.readFileSync(path.join(transcripts, name + ending));
+// The table's columns as the program declares them, each found by its id.
+const { columns: COLUMNS, realColumn: REAL } = constantsbeside(pagepath);
+const column = (id) => COLUMNS.findIndex((c) => c.id === id);
+const SAVINGS = column("savings");
+const EXPENSES = column("expenses");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "planner-page-"));
 
 // The worked example's answers: the suggested ones, each typed back, on one
@@ -480,8 +488,11 @@ describe("the answer field and the tables", () => {
     const table = page.locator("#tables table").first();
     await table.waitFor();
     assert.strictEqual(await table.locator("tbody tr").count(), 41);
-    assert.strictEqual(await table.locator("thead th[scope=col]:visible").count(), 12);
-    assert.strictEqual(await table.locator("tbody tr").first().locator("th[scope=row]").count(), 2);
+    assert.strictEqual(await table.locator("thead th[scope=col]:visible").count(), COLUMNS.length);
+    assert.strictEqual(
+      await table.locator("tbody tr").first().locator("th[scope=row]").count(),
+      COLUMNS.filter((c) => c.key).length,
+    );
     await noscroll("with a table");
     // The table scrolls in its own box, not the page.
     const scroller = await page
@@ -639,7 +650,7 @@ describe("the answer field and the tables", () => {
       assert.ok(tables.includes(`columnheader "${header}"`), header);
     }
     assert.strictEqual(
-      await page.locator("#tables thead th").nth(2).locator("[aria-hidden=true]").innerText(),
+      await page.locator("#tables thead th").nth(SAVINGS).locator("[aria-hidden=true]").innerText(),
       "total savngs",
       "the printed heading shows",
     );
@@ -704,17 +715,20 @@ describe("the answer field and the tables", () => {
     await page.locator("#tab-tables").tap();
     // Swiped sideways: the savings move, the year and the age stay.
     const cells = () =>
-      scroll.evaluate((element) => {
-        const row = element.querySelector("tbody tr");
-        const box = (cell) => cell.getBoundingClientRect();
-        return {
-          scrolled: element.scrollLeft,
-          left: box(element).left,
-          year: box(row.children[0]),
-          age: box(row.children[1]),
-          savings: box(row.children[2]),
-        };
-      });
+      scroll.evaluate(
+        (element, [year, age, savings]) => {
+          const row = element.querySelector("tbody tr");
+          const box = (cell) => cell.getBoundingClientRect();
+          return {
+            scrolled: element.scrollLeft,
+            left: box(element).left,
+            year: box(row.children[year]),
+            age: box(row.children[age]),
+            savings: box(row.children[savings]),
+          };
+        },
+        [column("year"), column("age"), SAVINGS],
+      );
     const before = await cells();
     await scroll.hover();
     await page.mouse.wheel(300, 0);
@@ -992,18 +1006,7 @@ describe("what the page gives", () => {
     const header = records.shift();
     assert.deepStrictEqual(header, [
       "table",
-      "year",
-      "age",
-      "total savings",
-      "increase",
-      "interest",
-      "yearly savings",
-      "lunch",
-      "house",
-      "car",
-      "rent",
-      "expenses",
-      "salary",
+      ...COLUMNS.map((c) => c.name),
       "answer: starting year",
       "answer: age",
       "answer: savings already made",
@@ -1020,13 +1023,18 @@ describe("what the page gives", () => {
     assert.strictEqual(records.length, expected.length);
     expected.forEach(([number, row, table], i) => {
       const record = records[i];
-      assert.deepStrictEqual(record.slice(0, 13), [String(number)].concat(row.texts), "row " + i);
+      const cells = 1 + COLUMNS.length;
+      assert.deepStrictEqual(
+        record.slice(0, cells),
+        [String(number)].concat(row.texts),
+        "row " + i,
+      );
       // Each answer the value stored, as the single it is.
-      record.slice(13).forEach((cell, q) => {
+      record.slice(cells).forEach((cell, q) => {
         assert.strictEqual(Math.fround(Number(cell)), table.answers[q], `row ${i}, answer ${q}`);
       });
     });
-    const glued = expected.find(([, row]) => row.texts[10].length > 7);
+    const glued = expected.find(([, row]) => row.texts[EXPENSES].length > 7);
     assert.ok(glued, "no row of the fixture runs its rent and expenses together");
     console.log(
       "a CSV row whose rent and expenses run together: " +
@@ -1255,10 +1263,12 @@ describe("what the page gives", () => {
       const money =
         (last.real < 0 ? "-$" : "$") + Math.abs(Math.round(last.real)).toLocaleString("en-US");
       const said =
-        `Table ${i + 1}: savings at age 72: ${last.texts[2]}; in ${years[i]} dollars ${money},` +
+        `Table ${i + 1}: savings at age 72: ${last.texts[SAVINGS]}; in ${years[i]} dollars ${money},` +
         ` what they would buy at ${years[i]} prices.`;
       assert.ok(lines[i].startsWith(said), `${lines[i]}\n  expected: ${said}`);
-      console.log(`table ${i + 1}: last savings ${last.texts[2]}, in ${years[i]} dollars ${money}`);
+      console.log(
+        `table ${i + 1}: last savings ${last.texts[SAVINGS]}, in ${years[i]} dollars ${money}`,
+      );
     });
     await page.click("#tab-tables");
     const first = page.locator("#tables table").first();
@@ -1281,19 +1291,21 @@ describe("what the page gives", () => {
     });
     const { bytes } = await download(page, "#csv");
     const records = csvrecords(bytes);
-    assert.strictEqual(records[0][3], "total savings");
-    assert.strictEqual(records[0][4], "savings in starting-year dollars");
+    // After the table's number, the columns, the real savings after theirs.
+    const real = 2 + column(REAL.after);
+    assert.strictEqual(records[0][real - 1], "total savings");
+    assert.strictEqual(records[0][real], "savings in starting-year dollars");
     const rows = tables.flatMap((table) => table.rows);
     records.slice(1).forEach((record, i) => {
       assert.ok(
-        Math.abs(Number(record[4]) - rows[i].real) <= 0.005 + 1e-9 * Math.abs(rows[i].real),
+        Math.abs(Number(record[real]) - rows[i].real) <= 0.005 + 1e-9 * Math.abs(rows[i].real),
       );
     });
     // Off again: as printed.
     await page.click("#real");
     assert.strictEqual(await page.locator("#tables td.real").first().isVisible(), false);
     const nominal = await page.evaluate(() => window.plannerPage.plot().data[1]);
-    assert.strictEqual(String(Math.round(nominal[0])), tables[0].rows[0].texts[2]);
+    assert.strictEqual(String(Math.round(nominal[0])), tables[0].rows[0].texts[SAVINGS]);
     await page.context().close();
   });
 

@@ -21,6 +21,7 @@ const { after, before, describe, test } = require("node:test");
 const { pathToFileURL } = require("node:url");
 const { launch } = require(path.join(__dirname, "engines/index.js"));
 const { assertSame, rowsOf } = require(path.join(__dirname, "saved_session.js"));
+const { constantsBeside } = require(path.join(__dirname, "program_constants.js"));
 
 const [engine, pagePath, transcripts] = process.argv.slice(2);
 if (!engine || !pagePath || !transcripts) {
@@ -30,6 +31,7 @@ if (!engine || !pagePath || !transcripts) {
 const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
 const caseFile = (name) => path.resolve(transcripts, name);
 const transcript = (name) => fs.readFileSync(caseFile(name));
+const { columns: COLUMNS } = constantsBeside(pagePath);
 
 const SECONDS = 1000;
 const WIDE = { width: 1400, height: 900 }; // the terminal beside the other views
@@ -225,17 +227,24 @@ describe(`sessions in ${engine}`, () => {
       const { name, bytes } = await page.download("#csv");
       assert.strictEqual(name, "planner-tables.csv");
       // Records end in CR LF; a row's first cells are its table's number
-      // and its twelve values as printed, the answers after them.
+      // and its values as printed, the answers after them.
       const csv = bytes.toString("latin1").split("\r\n");
       assert.strictEqual(csv.pop(), "");
       assert.ok(!csv.some((line) => line.includes("\n")), "a line ends in LF alone");
-      assert.match(csv.shift(), /^table,year,age,total savings,/);
+      const names = ["table", ...COLUMNS.map((c) => c.name)].join(",");
+      assert.ok(csv[0].startsWith(names + ","), csv[0]);
+      csv.shift();
       const expected = rowsOf(session).flatMap((rows, i) =>
         rows.map((row) => [i + 1, ...row].join(",")),
       );
       assert.strictEqual(expected.length, 2 * 41);
       assert.deepStrictEqual(
-        csv.map((line) => line.split(",").slice(0, 13).join(",")),
+        csv.map((line) =>
+          line
+            .split(",")
+            .slice(0, 1 + COLUMNS.length)
+            .join(","),
+        ),
         expected,
       );
     }));
