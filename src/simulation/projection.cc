@@ -262,10 +262,13 @@ Row row_of(const Fields& state, double year, double age) {
 constexpr Format<kColumnCount> kRow(PLANNER_COLUMNS(PLANNER_CONVERSION) "\n");
 #undef PLANNER_CONVERSION
 
+// What ends each header line.
+constexpr std::string_view kHeaderEnd = " \n";
+
 // The bytes of a header line: each column's piece of it (Column::top or
-// Column::bottom) that it prints, then the line's end.
+// Column::bottom) that it prints, then kHeaderEnd.
 constexpr std::size_t header_line_size(std::string_view Column::*piece) {
-  std::size_t size = 1;
+  std::size_t size = kHeaderEnd.size();
   for (int i = 0; i < kColumnCount; ++i) {
     size += prints_piece(i, piece) ? (kColumns[i].*piece).size() : 0;
   }
@@ -279,20 +282,26 @@ struct Header {
   char text[kSize] = {};
 
   constexpr Header() {
-    std::size_t at = 0;
     for (std::string_view Column::*piece : {&Column::top, &Column::bottom}) {
       for (int i = 0; i < kColumnCount; ++i) {
         if (prints_piece(i, piece)) {
-          for (const char c : kColumns[i].*piece) {
-            text[at++] = c;
-          }
+          append(kColumns[i].*piece);
         }
       }
-      text[at++] = '\n';
+      append(kHeaderEnd);
     }
   }
 
   constexpr std::string_view view() const { return std::string_view(text, kSize); }
+
+ private:
+  constexpr void append(std::string_view piece) {
+    for (const char c : piece) {
+      text[end_++] = c;
+    }
+  }
+
+  std::size_t end_ = 0;  // where the next piece goes
 };
 
 constexpr Header kHeader;

@@ -22,16 +22,15 @@ namespace planner {
 //               year has left them, and the row's `year` and `age`
 //   conversion  how the row prints it, with the text that comes before it
 //   top, bottom what the two header lines print over it, the blanks before
-//               its words included (and after them, for the last column); a
-//               column whose words on a line are the column before's prints
-//               nothing there, the words heading both ("*K", thousands, over
-//               the house and the car)
+//               its words included; a column whose words on a line are the
+//               column before's prints nothing there, the words heading both
+//               ("*K", thousands, over the house and the car)
 //   kind        kKey for a column that heads its row (the year and the age),
 //               which the page keeps in view; kValue for the others
 //   name        in words: "yearly savings"
 //   meaning     what it holds, in words
 //   unit        what its values count: "dollars"
-// A row ends with a line end, a header line too.
+// A row ends with a line end, a header line with a blank and a line end.
 // clang-format off
 #define PLANNER_COLUMNS(COLUMN) \
   COLUMN(year, year, "%4.0f", "", "year", kKey, \
@@ -62,7 +61,7 @@ namespace planner {
          "the year's expenses with the year's savings, dollars; from 61 lower, and paid out " \
          "of the savings", \
          "dollars") \
-  COLUMN(salary, state.gsinc, " %3.0f", "  sal ", "  ary ", kValue, \
+  COLUMN(salary, state.gsinc, " %3.0f", "  sal", "  ary", kValue, \
          "salary", \
          "the salary these expenses and savings call for, thousands of dollars a year; 0 " \
          "from 61", \
