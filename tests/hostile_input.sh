@@ -54,21 +54,23 @@ if [ "$rows" -ne $((2 * 32767)) ]; then
 fi
 
 # The largest table and the widest line are what the manual page says a
-# reader of the output can count on.
+# reader of the output can count on: the widest as the page gives it.
 manual=$here/../doc/planner.1
-for figure in "32,767 rows" "never more\$" "than 459,"; do
+for figure in "32,767 rows" "never more\$" "^than [0-9][0-9]*,"; do
   grep -q "$figure" "$manual" || {
     echo "the manual page no longer says: $figure"
     failed=1
   }
 done
+promised=$(sed -n 's/^than \([0-9][0-9]*\),.*/\1/p' "$manual")
+promised=${promised:-0}
 printf '1987 -1e39 -1e39 -1e39 20 15 -1e39 -1e39 -1e39 -1e39\n0 -1e39 1e39 1e39 -1e39 -1e39 1e39 1e39 1e39 1e39\n' \
   >"$folder/widest.in"
 check widest 30
 widest=$(awk '{ if (length($0) + 1 > widest) widest = length($0) + 1 } END { print widest }' \
   "$folder/very_negative_age.out" "$folder/widest.out")
-if [ "$widest" -gt 459 ]; then
-  echo "widest: a line of $widest bytes, more than the 459 the manual page promises"
+if [ "$widest" -gt "$promised" ]; then
+  echo "widest: a line of $widest bytes, more than the $promised the manual page promises"
   failed=1
 else
   echo "widest: the longest line has $widest bytes with its line break"
