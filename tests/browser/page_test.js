@@ -1215,7 +1215,7 @@ describe("what the page gives", () => {
       window.dispatchEvent(new Event("beforeprint"));
       const shown = [...document.querySelectorAll("#transcript > *")].map((block) => ({
         kind: block.className,
-        first: block.textContent.slice(0, 80),
+        first: block.textContent.slice(0, 1000),
         last: block.textContent.slice(-60),
       }));
       window.dispatchEvent(new Event("afterprint"));
