@@ -60,15 +60,15 @@ async function main() {
     await page.setInputFiles("#answers-file", answers);
     await page.waitForFunction(() => window.plannerPage.ended(), null, {
       timeout: 3600 * 1000,
-      polling: 500,
+      polling: 25,
     });
     const inPage = (Date.now() - started) / 1000;
     const tables = await page.evaluate(() => window.plannerPage.tables());
     await browser.close();
     console.log(
       `${lines.toLocaleString("en-US")} lines (${cycles.toLocaleString("en-US")} cycles): ` +
-        `natively ${native.toFixed(1)} s, in the page ${inPage.toFixed(1)} s ` +
-        `(${(inPage / native).toFixed(1)} times), ${tables.toLocaleString("en-US")} tables`,
+        `natively ${native.toFixed(2)} s, in the page ${inPage.toFixed(2)} s ` +
+        `(${(inPage / native).toFixed(2)} times), ${tables.toLocaleString("en-US")} tables`,
     );
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
