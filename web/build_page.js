@@ -18,6 +18,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
+import * as esbuild from "esbuild";
 import { bundle } from "./bundle.js";
 
 const args = process.argv.slice(2);
@@ -79,10 +80,16 @@ const bundled = await bundle({ entry, glue: program, constants });
 for (const file of bundled.files) files.add(file);
 const scripttext = inlinable(entry, bundled.code, "script");
 const latertexts = Object.entries(later).map(([id, file]) => [id, unmapped(read(file))]);
-const styletext = styles.map((file) => inlinable(file, read(file), "style")).join("\n");
+// The styles minified, as the scripts are: each file on its own, so that
+// one's rules cannot change how another's read.
+const minified = async (file) =>
+  (await esbuild.transform(read(file), { loader: "css", minify: true })).code;
+const styletext = (
+  await Promise.all(styles.map(async (file) => inlinable(file, await minified(file), "style")))
+).join("\n");
 
 // What the page holds as data, which no browser runs, deflated and in
-// base64: page_held.js unpacks it. zlib at its highest level gives the same
+// base64: program/held.js unpacks it. zlib at its highest level gives the same
 // bytes for the same input.
 const held = (id, bytes) =>
   '<script type="application/octet-stream" id="' +
