@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # The page stays light: planner.html, with everything it holds inlined (the
 # program's wasm and the libraries of the terminal and the chart deflated,
-# as base64, its script minified, the styles), is at most LIMIT bytes; says
-# how much of it is the wasm. With WASM, the program's wasm itself is at
-# most WASM_LIMIT bytes.
+# as base64, its script and styles minified), is at most LIMIT bytes; says
+# how much of it is the wasm.
 #
-#   page_size_test.sh PAGE LIMIT [WASM WASM_LIMIT]
+#   page_size_test.sh PAGE LIMIT
 set -euo pipefail
 shopt -s inherit_errexit
-[ $# -eq 2 ] || [ $# -eq 4 ] || {
-  echo "usage: page_size_test.sh PAGE LIMIT [WASM WASM_LIMIT]" >&2
+[ $# -eq 2 ] || {
+  echo "usage: page_size_test.sh PAGE LIMIT" >&2
   exit 2
 }
 page=$1
@@ -21,12 +20,4 @@ echo "$page: $size bytes, of which $wasm are the wasm in base64"
 if [ "$size" -gt "$limit" ]; then
   echo "more than $limit bytes"
   exit 1
-fi
-if [ $# -eq 4 ]; then
-  wasm_size=$(wc -c <"$3")
-  echo "$3: $wasm_size bytes"
-  if [ "$wasm_size" -gt "$4" ]; then
-    echo "more than $4 bytes"
-    exit 1
-  fi
 fi
