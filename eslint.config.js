@@ -42,7 +42,13 @@ module.exports = [
   {
     // The page's modules, bundled into its one script (web/bundle.js), with
     // the libraries the page runs as scripts of their own beside them.
-    files: ["web/page*.js", "web/test_hook.js"],
+    files: [
+      "web/page.js",
+      "web/test_hook.js",
+      "web/program/*.js",
+      "web/run/*.js",
+      "web/views/*.js",
+    ],
     languageOptions: {
       sourceType: "module",
       globals: { ...globals.browser, Terminal: "readonly", uPlot: "readonly" },

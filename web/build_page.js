@@ -101,7 +101,7 @@ const helddata = [held("planner-wasm", readBytes(program.replace(/\.js$/, ".wasm
   latertexts.map(([id, text]) => held(id, Buffer.from(text, "utf8"))),
 );
 
-// The scripts that run: the bundle, and each library as page_held.js runs
+// The scripts that run: the bundle, and each library as program/held.js runs
 // it, unpacked.
 const csp = [
   "default-src 'none'",

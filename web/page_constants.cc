@@ -1,5 +1,6 @@
 // Prints, as JSON, what the page takes from the program itself: the name of
-// the model file, the most characters it reads of one answer, the questions
+// the model file, the most characters it reads of one answer, the bytes of
+// its memory that keep the tables and its output for the page, the questions
 // and the columns by the names the page knows them by (a column that heads
 // each row marked "key"), the column the page adds after another
 // ("realColumn", whose words say "{year}" for a table's starting year; see
@@ -13,8 +14,10 @@
 
 #include "modelfile/model_file.h"
 #include "number/decimal.h"
+#include "platform/platform_emscripten_page.h"
 #include "questionnaire/questionnaire.h"
 #include "viewer/record.h"
+#include "viewer/table_keeper.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -37,22 +40,9 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-const char* type_name(planner::FieldType type) {
-  switch (type) {
-    case planner::FieldType::kCount:
-      return "count";
-    case planner::FieldType::kNumber:
-      return "number";
-    case planner::FieldType::kFlag:
-      return "flag";
-    case planner::FieldType::kText:
-      return "text";
-    case planner::FieldType::kSeries:
-      return "series";
-    case planner::FieldType::kCells:
-      return "cells";
-  }
-  return "";
+// The word the layout names `type` with.
+std::string_view type_name(planner::FieldType type) {
+  return planner::kFieldTypes[static_cast<std::size_t>(type)].word;
 }
 
 }  // namespace
@@ -60,6 +50,8 @@ const char* type_name(planner::FieldType type) {
 int main() {
   std::string json = "{\"modelFileName\": " + quoted(planner::kModelFileName);
   json += ",\n\"maxAnswerLength\": " + std::to_string(planner::kMaxAnswerLength);
+  json += ",\n\"tablesKept\": " + std::to_string(planner::TableKeeper::kTableBytes);
+  json += ",\n\"outputKept\": " + std::to_string(planner::platform::kOutputKept);
   json += ",\n\"questions\": [";
   for (int i = 0; i < planner::kQuestionCount; ++i) {
     const planner::QuestionName question = planner::question_name(i);
@@ -93,8 +85,8 @@ int main() {
     json += std::string(&entry != planner::kEntries ? ",\n  " : "\n  ") +
             "{\"name\": " + quoted(entry.name) + ", \"fields\": [";
     for (std::size_t i = 0; i < entry.count; ++i) {
-      json += std::string(i > 0 ? ", " : "") + "[" + quoted(entry.fields[i].name) + ", \"" +
-              type_name(entry.fields[i].type) + "\"]";
+      json += std::string(i > 0 ? ", " : "") + "[" + quoted(entry.fields[i].name) + ", " +
+              quoted(type_name(entry.fields[i].type)) + "]";
     }
     json += "]}";
   }

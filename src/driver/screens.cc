@@ -82,7 +82,7 @@ void prtasum(PlanState& state, Console& console, Host& host, Viewer& viewer) {
                             (state.interest2 - 1) * kPercent};
   const std::uint64_t printed_before = console.printed();
   console.print(kSummary, figures);
-  if (viewer.wants_reports()) {
+  if (viewer.wants_tables()) {
     tell_summary(viewer, kSummary, figures, printed_before);
   }
   console.print(" < S I M U L A T I O N   s t a r t e d > \n");
@@ -102,7 +102,7 @@ void evaluate(const PlanState& state, Console& console, Viewer& viewer) {
   const bool ran_out = state.brokeat > 0;
   const std::string_view verdict = ran_out ? kAdviceAndNote : kNote;
   console.print(verdict);
-  if (viewer.wants_reports()) {
+  if (viewer.wants_tables()) {
     tell_verdict(viewer, ran_out, state.brokeat, verdict, console.printed());
   }
 }

@@ -1,6 +1,6 @@
 // The platform layer of the wasm program: its standard streams and what its
 // two hosts share (platform_emscripten.h). The script's functions, in
-// Module.host, which the page (web/page_host.js) and node
+// Module.host, which the page (web/program/program.js) and node
 // (web/node_host.js) each define:
 //   read(size)      at most `size` bytes of standard input as a Uint8Array,
 //                   empty at the end of the input, or the failure: an error
@@ -51,13 +51,23 @@ EM_JS(void, host_error, (const char* text, int size),
 
 }  // namespace
 
+int write_through_script(const char* text, int size) {
+  return host_write(text, size);
+}
+
+bool script_is_watched() {
+  // Asked once: a terminal does not come and go under a running program.
+  static const bool watched = host_is_terminal() != 0;
+  return watched;
+}
+
 std::string last_failure() {
   char text[256] = {};
   host_failure(text, sizeof text);
   return text;
 }
 
-ScriptHost::ScriptHost() : watched_(host_is_terminal() != 0) {}
+ScriptHost::ScriptHost() : watched_(script_is_watched()) {}
 
 void ScriptHost::report_error(std::string_view line) {
   write_diagnostic(line);
@@ -88,7 +98,7 @@ bool StandardInput::fill() {
 }
 
 std::size_t StandardOutput::write(const char* text, std::size_t size) {
-  if (host_write(text, static_cast<int>(size)) != 0) {
+  if (write_to_host(text, static_cast<int>(size)) != 0) {
     fail_writing(failure_reason());
   }
   return size;

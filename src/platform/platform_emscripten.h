@@ -1,7 +1,7 @@
 // What the two hosts of the wasm program share (platform_emscripten.cc):
 // its standard streams and its host belong to a script, Module.host, that
 // runs it: under node the real standard streams (web/node_host.js), in the
-// browser the page's terminal (web/page_host.js). How the program waits for
+// browser the page's terminal (web/program/program.js). How the program waits for
 // the script and where its files are is each host's own:
 // platform_emscripten_node.cc and platform_emscripten_page.cc.
 #ifndef PLANNER_PLATFORM_PLATFORM_EMSCRIPTEN_H_
@@ -33,6 +33,17 @@ class ScriptHost : public Host {
 // `buffer`, waiting for them as the host does. Returns the count, 0 at the
 // end of the input, or -1 when the read failed and failure_reason says why.
 int read_from_host(char* buffer, int size);
+
+// Writes `size` bytes of standard output as the host does: 0 when they were
+// written, -1 when the write failed and failure_reason says why.
+int write_to_host(const char* text, int size);
+
+// Hands `size` bytes of standard output to the script (Module.host.write):
+// 0 when it wrote them, -1 when it failed.
+int write_through_script(const char* text, int size);
+
+// Whether a person watches the output, as the script says (asked once).
+bool script_is_watched();
 
 // The script's last failure, as it gave it: an error code or its own words.
 std::string last_failure();

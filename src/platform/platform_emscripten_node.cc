@@ -63,5 +63,9 @@ int read_from_host(char* buffer, int size) {
   return host_read(buffer, size);
 }
 
+int write_to_host(const char* text, int size) {
+  return write_through_script(text, size);
+}
+
 }  // namespace platform
 }  // namespace planner

@@ -4,8 +4,12 @@
 // promises through Asyncify, and pauses with emscripten_sleep; meanwhile the
 // page stays alive. The page has no file system: the one file there can be
 // is the MODEL.DAT the user chose, which the page gives as the program reads
-// it (Module.host.open). What the program tells a viewer reaches the page as
-// one record at a time (PageViewer).
+// it (Module.host.open). The program keeps the latest of its output for the
+// page to ask for (planner_output_*), and hands its writes to the page only
+// when a person watches; the page's viewer (viewer/page_viewer.cc) reaches
+// the page through the calls of platform_emscripten_page.h.
+#include "platform/platform_emscripten_page.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -17,11 +21,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/compiler.h"
 #include "platform/platform.h"
 #include "platform/platform_emscripten.h"
 #include "platform/platform_internal.h"
-#include "viewer/record.h"
-#include "viewer/viewer.h"
 
 namespace planner {
 namespace platform {
@@ -87,7 +90,11 @@ EM_JS(void, host_record, (const char* data, int size),
 
 // The page's viewer, which the page hands back to planner_hand_over and to
 // planner_try_answers.
-EM_JS(void, host_viewer_made, (void* viewer), { Module["host_viewer"] = viewer; });
+EM_JS(void, host_viewer_made, (const void* viewer), { Module["host_viewer"] = viewer; });
+
+// Where the tables are kept, which the page hands back to planner_table and
+// the calls beside it.
+EM_JS(void, host_tables_made, (const void* tables), { Module["host_tables"] = tables; });
 
 // A dry run's line, which the page holds: copied into `buffer`.
 EM_JS(void, host_trial_line, (char* buffer, int size),
@@ -127,26 +134,6 @@ class PageFile : public ReadFile {
   const char* end_ = block_;
 };
 
-// The page's viewer: it hands the page its record whenever the program is
-// about to wait for input (planner_hand_over, which the page calls), when it
-// is full, and when the program has told all.
-class PageViewer : public RecordViewer {
- public:
-  PageViewer() { host_viewer_made(this); }
-
-  void hand_over() {
-    const std::string_view record = take();
-    if (!record.empty()) {
-      host_record(record.data(), static_cast<int>(record.size()));
-    }
-  }
-
-  void finished() override { hand_over(); }
-
- protected:
-  void filled() override { hand_over(); }
-};
-
 class PageHost : public ScriptHost {
  public:
   void sleep(std::chrono::milliseconds duration) override {
@@ -162,29 +149,94 @@ class PageHost : public ScriptHost {
   }
 };
 
-}  // namespace
+// The latest of the program's output, up to kOutputKept bytes, in a ring
+// that grows as it fills.
+class KeptOutput {
+ public:
+  void add(const char* text, std::size_t size) {
+    written_ += size;
+    if (size >= kOutputKept) {
+      text += size - kOutputKept;
+      size = kOutputKept;
+      kept_ = start_ = 0;
+    }
+    if (kept_ + size > ring_size_ && ring_size_ < kOutputKept) {
+      grow(kept_ + size);
+    }
+    const std::size_t over = kept_ + size > ring_size_ ? kept_ + size - ring_size_ : 0;
+    start_ = (start_ + over) % ring_size_;
+    kept_ -= over;
+    const std::size_t end = (start_ + kept_) % ring_size_;
+    const std::size_t first = std::min(size, ring_size_ - end);
+    std::memcpy(ring_.get() + end, text, first);
+    std::memcpy(ring_.get(), text + first, size - first);
+    kept_ += size;
+  }
 
-// The page's call, as the program waits for input: what it told since.
-extern "C" EMSCRIPTEN_KEEPALIVE void planner_hand_over(PageViewer* viewer) {
-  viewer->hand_over();
+  double written() const { return static_cast<double>(written_); }
+  // What is kept, oldest first, in at most two parts.
+  const char* part(int i) const { return ring_.get() + (i == 0 ? start_ : 0); }
+  std::size_t part_size(int i) const {
+    const std::size_t first = std::min(kept_, ring_size_ - start_);
+    return i == 0 ? first : kept_ - first;
+  }
+
+ private:
+  PLANNER_NOINLINE void grow(std::size_t need) {
+    std::size_t size = ring_size_ < 65536 ? 65536 : 2 * ring_size_;
+    while (size < need) {
+      size *= 2;
+    }
+    size = std::min(size, kOutputKept);
+    std::unique_ptr<char[]> ring(new char[size]);
+    const std::size_t first = part_size(0);
+    if (kept_ > 0) {
+      std::memcpy(ring.get(), part(0), first);
+      std::memcpy(ring.get() + first, part(1), kept_ - first);
+    }
+    ring_ = std::move(ring);
+    ring_size_ = size;
+    start_ = 0;
+  }
+
+  std::unique_ptr<char[]> ring_;
+  std::size_t ring_size_ = 0;
+  std::size_t start_ = 0;
+  std::size_t kept_ = 0;
+  std::uint64_t written_ = 0;
+};
+
+// The page's program has one standard output, as it has one Module in the
+// page: what it keeps of it lives with it, for the page to ask for, after
+// the program has ended too (its exit destroys no more than it made).
+KeptOutput& kept_output() {
+  static KeptOutput* const output = new KeptOutput;
+  return *output;
 }
 
-// The page's call of the dry run of the question the program waits for, with
-// the `size` bytes of the line it holds: what it told goes back to the page
-// as a record (host_tried), empty when the question has no dry run.
-extern "C" EMSCRIPTEN_KEEPALIVE void planner_try_answers(const PageViewer* viewer, int size) {
-  std::string line(static_cast<std::size_t>(size), '\0');
-  host_trial_line(line.data(), size);
-  RecordViewer tried;
-  if (viewer->trial() != nullptr) {
-    viewer->trial()->try_line(line, tried);
-  }
-  const std::string_view record = tried.take();
-  host_tried(record.data(), static_cast<int>(record.size()));
+}  // namespace
+
+// What the program printed: every byte, and what of it is kept, for the
+// page to read from the program's memory.
+extern "C" EMSCRIPTEN_KEEPALIVE double planner_output_written() {
+  return kept_output().written();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* planner_output_part(int i) {
+  return kept_output().part(i);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int planner_output_part_size(int i) {
+  return static_cast<int>(kept_output().part_size(i));
 }
 
 std::unique_ptr<Host> make_host() {
   return std::make_unique<PageHost>();
+}
+
+// Every byte the program writes is kept; the page is given them as they
+// come only when a person watches, and asks for the latest otherwise.
+int write_to_host(const char* text, int size) {
+  kept_output().add(text, static_cast<std::size_t>(size));
+  return script_is_watched() ? write_through_script(text, size) : 0;
 }
 
 std::string failure_reason() {
@@ -195,10 +247,27 @@ int read_from_host(char* buffer, int size) {
   return host_read(buffer, size);
 }
 
-}  // namespace platform
-
-std::unique_ptr<Viewer> make_viewer() {
-  return std::make_unique<platform::PageViewer>();
+void hand_record(std::string_view record) {
+  host_record(record.data(), static_cast<int>(record.size()));
 }
 
+void viewer_made(const void* viewer) {
+  host_viewer_made(viewer);
+}
+
+void tables_made(const void* tables) {
+  host_tables_made(tables);
+}
+
+std::string trial_line(int size) {
+  std::string line(static_cast<std::size_t>(size), '\0');
+  host_trial_line(line.data(), size);
+  return line;
+}
+
+void hand_tried(std::string_view record) {
+  host_tried(record.data(), static_cast<int>(record.size()));
+}
+
+}  // namespace platform
 }  // namespace planner

@@ -227,6 +227,17 @@ PLANNER_NOINLINE void tell_answer(Viewer& viewer, const Question& question, int 
   viewer.answer_read(report);
 }
 
+// Tells `viewer` what the question `number` stored: its field's value, and
+// `notice`, the one printed, or `reset`, the limit's.
+PLANNER_NOINLINE void tell_stored(Viewer& viewer, const Question& question, int number,
+                                  double field, std::string_view notice, bool reset) {
+  char limit_notice[kPromptRoom];
+  if (reset) {
+    notice = view(limit_notice, kReset.write(limit_notice, &question.limit));
+  }
+  viewer.answer_stored(number, field, notice);
+}
+
 // Prints `question` and readies its field: a rate in percent, the rent
 // suggested from the house price. Returns the suggestion.
 PLANNER_INLINE double pose(PlanState& state, Console& console, const Question& question) {
@@ -270,6 +281,9 @@ PLANNER_INLINE bool take(PlanState& state, Console& console, Viewer& viewer, int
   }
   if (answer == Answer::kEnd) {
     return false;
+  }
+  if (viewer.wants_tables()) {
+    tell_stored(viewer, question, number, field, notice, reset);
   }
   if (question.kind == Kind::kRate) {
     field = field / kPercent + 1;
@@ -391,7 +405,7 @@ QuestionName question_name(int index) {
 
 bool getvals(PlanState& state, Console& console, Viewer& viewer) {
   AnswerText text;
-  AnswerText* const noted = viewer.wants_reports() ? &text : nullptr;
+  AnswerText* const noted = viewer.wants_dialogue() ? &text : nullptr;
   if (!ask_each(state, console, viewer, noted, std::make_index_sequence<kQuestionCount>())) {
     return false;
   }

@@ -306,37 +306,26 @@ struct Header {
 
 constexpr Header kHeader;
 
-// Prints `row` as write_row does, and tells `viewer`, if any, of it: its
-// values, the row as printed with where each value's text is in it, and the
-// year's inflation factor.
-PLANNER_NOINLINE void print_and_report_row(const Row& row, double inflation, Console& console,
-                                           Viewer* viewer) {
-  static_assert(sizeof(Row) == kColumnCount * sizeof(double), "a row is its values");
-  static_assert(kRow.room() <= UINT16_MAX, "a row's texts are within reach of its starts");
-  RowReport report;
-  std::memcpy(report.values, &row, sizeof report.values);
+static_assert(sizeof(Row) == kColumnCount * sizeof(double), "a row is its values");
+static_assert(kRow.room() <= UINT16_MAX, "a row's texts are within reach of its starts");
+
+#if defined(PLANNER_SMALL_CODE)
+// Prints `row` out of line: in the page's wasm, the one writer of a row,
+// which row_text shares.
+PLANNER_NOINLINE void print_row_values(const Row& row, Console& console) {
+  double values[kColumnCount];
+  std::memcpy(values, &row, sizeof values);
   const char* starts[kColumnCount];
   const char* ends[kColumnCount];
-  report.line = console.print_marking(kRow, report.values, starts, ends);
-  if (viewer == nullptr) {
-    return;
-  }
-  // Not unrolled: smaller in the page's wasm.
-  PLANNER_NO_UNROLL
-  for (std::size_t i = 0; i < std::size(starts); ++i) {
-    report.starts[i] = static_cast<std::uint16_t>(starts[i] - report.line.data());
-    report.ends[i] = static_cast<std::uint16_t>(ends[i] - report.line.data());
-  }
-  report.inflation = inflation;
-  viewer->row_printed(report);
+  console.print_marking(kRow, values, starts, ends);
 }
+#endif
 
 // Prints `row`. Inline, so that a row of the projection is printed from the
-// doubles its year was worked out in; in the page's wasm out of line, by
-// the writer that also reports a row, so that it has one.
+// doubles its year was worked out in; in the page's wasm out of line.
 PLANNER_INLINE void write_row(const Row& row, Console& console) {
 #if defined(PLANNER_SMALL_CODE)
-  print_and_report_row(row, 1, console, nullptr);
+  print_row_values(row, console);
 #else
 #define PLANNER_ROW_ARGUMENT(id, ...) , row.id
   console.print(kRow PLANNER_COLUMNS(PLANNER_ROW_ARGUMENT));
@@ -344,12 +333,21 @@ PLANNER_INLINE void write_row(const Row& row, Console& console) {
 #endif
 }
 
+// Tells `viewer` of the row `row` printed, in a year whose prices grew by
+// `inflation`.
+PLANNER_NOINLINE void report_row(const Row& row, double inflation, Viewer& viewer) {
+  RowReport report;
+  std::memcpy(report.values, &row, sizeof report.values);
+  report.inflation = inflation;
+  viewer.row_printed(report);
+}
+
 // The projection, its years worked out the quick way where that is exact
 // (kQuick) or always on the plan's own fields.
 template <bool kQuick>
 void project(PlanState& state, Console& console, Viewer& viewer) {
   console.print(kHeader.view());
-  const bool reporting = viewer.wants_reports();
+  const bool reporting = viewer.wants_tables();
   // The quick years are held in `quick` from one year to the next, and the
   // plan's fields are brought up to date before a year worked out on them
   // and after the last.
@@ -382,10 +380,10 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
       project_exactly(state, quick, age);
       quick.load(state);
     }
+    const Row row = row_of(quick, year, age);
+    write_row(row, console);
     if (PLANNER_UNLIKELY(reporting)) {
-      print_and_report_row(row_of(quick, year, age), quick.interest3, console, &viewer);
-    } else {
-      write_row(row_of(quick, year, age), console);
+      report_row(row, quick.interest3, viewer);
     }
     if (j == kMaxYearCounter) {
       break;  // the counter cannot count further
@@ -399,6 +397,25 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
 
 void print_row(const PlanState& state, double age, Console& console) {
   write_row(row_of(state, state.year + state.j, age), console);
+}
+
+std::size_t row_room() {
+  return kRow.room();
+}
+
+RowText row_text(const double (&values)[kColumnCount], char* room) {
+  const char* starts[kColumnCount];
+  const char* ends[kColumnCount];
+  const char* const end = kRow.write_marking(room, values, starts, ends);
+  RowText text;
+  text.line = std::string_view(room, static_cast<std::size_t>(end - room));
+  // Not unrolled: smaller in the page's wasm.
+  PLANNER_NO_UNROLL
+  for (int i = 0; i < kColumnCount; ++i) {
+    text.starts[i] = static_cast<std::uint16_t>(starts[i] - room);
+    text.ends[i] = static_cast<std::uint16_t>(ends[i] - room);
+  }
+  return text;
 }
 
 void simulate(PlanState& state, Console& console, Viewer& viewer) {

@@ -2,8 +2,13 @@
 #ifndef PLANNER_SIMULATION_PROJECTION_H_
 #define PLANNER_SIMULATION_PROJECTION_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "console/console.h"
 #include "driver/plan_state.h"
+#include "viewer/columns.h"
 #include "viewer/viewer.h"
 
 namespace planner {
@@ -34,6 +39,26 @@ bool prices_stay_moderate_for_testing(const PlanState& state);
 // Prints the table row of the year `state.j` at the age `age` from the
 // fields as that year has left them.
 void print_row(const PlanState& state, double age, Console& console);
+
+// A table's row as printed, and where the text of each value starts in it,
+// after the blanks before it, and where it ends: a field the program
+// prints against the one before it is here on its own.
+struct RowText {
+  std::string_view line;
+  std::uint16_t starts[kColumnCount] = {};
+  std::uint16_t ends[kColumnCount] = {};
+
+  std::string_view text(int column) const {
+    return line.substr(starts[column], ends[column] - starts[column]);
+  }
+};
+
+// The bytes a row's text takes at most.
+std::size_t row_room();
+
+// The row of `values` (a RowReport's) as the projection prints it, written
+// at `room`, which has row_room() bytes.
+RowText row_text(const double (&values)[kColumnCount], char* room);
 
 }  // namespace planner
 

@@ -337,18 +337,21 @@ TEST_P(RowReportTest, EachRowIsItsFieldsAsPrintedEachOnItsOwn) {
   const std::vector<RowReport>& rows = terminal.viewer.rows;
   ASSERT_EQ(rows.size() + 2, lines.size());
   bool ran_together = false;
+  std::string room(row_room(), '\0');
   for (std::size_t row = 0; row < rows.size(); ++row) {
+    // The row's text, made from the values told, with each value's text.
+    const RowText told = row_text(rows[row].values, room.data());
     std::string printed;
     for (int i = 0; i < kColumnCount; ++i) {
-      const std::string_view text = rows[row].text(i);
+      const std::string_view text = told.text(i);
       EXPECT_TRUE(!text.empty() && text[0] != ' ') << text;
       printed += std::string(std::max(0, width_of(i) - static_cast<int>(text.size())), ' ');
       printed += text;
       printed += after(i);
     }
     EXPECT_EQ(printed, lines[row + 2]);
-    EXPECT_EQ(rows[row].line, lines[row + 2]) << "the row as printed";
-    ran_together = ran_together || rows[row].text(kExpenses).size() > 7;
+    EXPECT_EQ(told.line, lines[row + 2]) << "the row as printed";
+    ran_together = ran_together || told.text(kExpenses).size() > 7;
   }
   EXPECT_EQ(ran_together, GetParam().runs_together);
 
@@ -721,7 +724,8 @@ TEST(QuickYearTest, TablesAreTheExactTables) {
     ASSERT_EQ(told.size(), exactly.size()) << "plan " << i;
     for (std::size_t row = 0; row < told.size(); ++row) {
       for (int column = 0; column < kColumnCount; ++column) {
-        ASSERT_EQ(told[row].text(column), exactly[row].text(column)) << "plan " << i;
+        ASSERT_EQ(bits_of(told[row].values[column]), bits_of(exactly[row].values[column]))
+            << "plan " << i;
       }
       // Bit for bit: a rough plan's inflation may be NaN.
       ASSERT_EQ(bits_of(told[row].inflation), bits_of(exactly[row].inflation)) << "plan " << i;

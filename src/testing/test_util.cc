@@ -127,9 +127,7 @@ void FakeViewer::summary_printed(const SummaryReport& report) {
 }
 
 void FakeViewer::row_printed(const RowReport& report) {
-  RowReport kept = report;
-  kept.line = keep(report.line);
-  rows.push_back(kept);
+  rows.push_back(report);
 }
 
 void FakeViewer::verdict_printed(const VerdictReport& report) {

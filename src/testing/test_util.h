@@ -94,7 +94,9 @@ class FakeHost : public Host {
 // their texts, once asked for them; the model file's always.
 class FakeViewer : public Viewer {
  public:
-  void want_reports() { wanted_ = true; }
+  // The dialogue and the tables; the tables alone.
+  void want_reports() { dialogue_ = tables_ = true; }
+  void want_tables() { tables_ = true; }
   void question_asked(const QuestionReport& report) override;
   void answer_read(const AnswerReport& report) override;
   void summary_printed(const SummaryReport& report) override;

@@ -1,31 +1,39 @@
-// A viewer that writes what it is told into one record of bytes, for a viewer
-// in another program's memory (the page) to read at once: what was told since
-// it last read. Each entry is named, and so is each of its fields, by the
-// layout below, which the page reads from the program (web/page_constants.cc
-// prints it) and decodes by, so that nothing of the record is known to the
-// page by its place.
+// The record: entries of named fields, in bytes, for a reader in another
+// program's memory (the page) to decode by the layout below, which the page
+// reads from the program (web/page_constants.cc prints it), so that nothing
+// of an entry is known to the page by its place.
 //
-// An entry is its kind's index in kEntries (one byte), then its fields in the
-// order its layout gives, each as its type writes it, little-endian:
+// Each kind of entry is declared once, as a list of its fields (the
+// PLANNER_*_FIELDS lists below): a field's name, its type, and what of the
+// report it holds. The layout the page reads and the writer that writes an
+// entry are both made from that list.
+//
+// An entry is its kind's index in kEntries (one byte), then its fields in
+// the order of its list, each as its type writes it, little-endian:
 //
 //   count    4 bytes, unsigned
 //   number   8 bytes, a double
 //   flag     1 byte, 0 or 1
-//   text     its length in bytes (4), then its bytes, any byte, NUL included
-//   series   a table's numbers: blanks to a multiple of 8 from the record's
-//            start, then for each of kSeries, the table's rows' values, one
-//            double a row (the row count is the entry's first field)
-//   cells    a table's texts: blanks to a multiple of 4 from the record's
-//            start, then the count of bytes (4), the count of the bytes of
-//            the cells' texts (4), and for each cell where its text starts
-//            and where it ends (4 each), from the first byte, a row's
-//            kColumns in their order, row after row; then the bytes: the
-//            rows as printed, one after another, blanks and line ends
+//   text     its length in bytes (a count), then its bytes, any byte, NUL
 //            included
+//   numbers  a count, then as many numbers
+//   texts    a count, then as many texts
+//   series   a table's numbers: blanks to a multiple of 8 from the entry's
+//            start, then its rows' values, row after row, kSeriesCount a
+//            row: the row's kColumns in their order, then the year's
+//            inflation and the savings in the starting year's dollars (the
+//            row count is the entry's field "rows", before it)
+//   cells    a table's texts: blanks to a multiple of 4 from the entry's
+//            start, then the count of bytes, the count of the bytes of the
+//            cells' texts, and for each cell where its text starts and where
+//            it ends (a count each), from the first byte, a row's kColumns
+//            in their order, row after row; then the bytes: the rows as
+//            printed, one after another, blanks and line ends included
 //
-// A table's rows are kept in the viewer's memory as they are printed and go
-// into the record as one entry, right before its verdict and in the same
-// record: a reader may view the rows until it has read the verdict.
+// A RecordViewer writes the dialogue (the model file, each question and
+// what became of each answer) into one record, which a reader takes as it
+// comes; a TableKeeper keeps each table whole, as an entry of its own, for a
+// reader to ask for when it shows it (table_keeper.h).
 #ifndef PLANNER_VIEWER_RECORD_H_
 #define PLANNER_VIEWER_RECORD_H_
 
@@ -42,7 +50,34 @@
 
 namespace planner {
 
-enum class FieldType { kCount, kNumber, kFlag, kText, kSeries, kCells };
+// A field's type, by the word the layout names it with and the bytes it
+// takes (0: as many as it holds).
+#define PLANNER_FIELD_TYPES(X) \
+  X(kCount, "count", 4)        \
+  X(kNumber, "number", 8)      \
+  X(kFlag, "flag", 1)          \
+  X(kText, "text", 0)          \
+  X(kNumbers, "numbers", 0)    \
+  X(kTexts, "texts", 0)        \
+  X(kSeries, "series", 0)      \
+  X(kCells, "cells", 0)
+
+enum class FieldType {
+#define PLANNER_FIELD_TYPE_ENUM(type, word, size) type,
+  PLANNER_FIELD_TYPES(PLANNER_FIELD_TYPE_ENUM)
+#undef PLANNER_FIELD_TYPE_ENUM
+};
+
+struct FieldTypeName {
+  FieldType type;
+  std::string_view word;
+  std::size_t size;
+};
+inline constexpr FieldTypeName kFieldTypes[] = {
+#define PLANNER_FIELD_TYPE_NAME(type, word, size) {FieldType::type, word, size},
+    PLANNER_FIELD_TYPES(PLANNER_FIELD_TYPE_NAME)
+#undef PLANNER_FIELD_TYPE_NAME
+};
 
 struct Field {
   std::string_view name;
@@ -55,110 +90,117 @@ struct EntryLayout {
   std::size_t count;
 };
 
-namespace record {
+// What the probe of the model file found (ModelFileReport `r`).
+#define PLANNER_MODEL_FILE_FIELDS(X, r) \
+  X(opened, kFlag, r.opened)            \
+  X(marked, kFlag, r.marked)            \
+  X(bytesRead, kNumber, r.bytes_read)   \
+  X(notice, kText, r.notice)            \
+  X(error, kText, r.error)
 
-inline constexpr Field kModelFile[] = {
-    {"opened", FieldType::kFlag},
-    {"marked", FieldType::kFlag},
-    {"bytesRead", FieldType::kNumber},
-    {"notice", FieldType::kText},
-    // Why the file, there, could not be opened or read; empty when it was
-    // read or is not there.
-    {"error", FieldType::kText},
-};
-inline constexpr Field kQuestion[] = {
-    {"number", FieldType::kCount},
-    {"id", FieldType::kText},
-    {"name", FieldType::kText},
-    {"title", FieldType::kText},
-    {"prompt", FieldType::kText},
-    {"suggestion", FieldType::kText},
-    {"hint", FieldType::kText},
-    {"limit", FieldType::kText},
-    // Whether it has a dry run (RecordViewer::trial) until its answer.
-    {"trial", FieldType::kFlag},
-};
-// A question asked again as it was asked the last time, with the same
-// suggestion: its report is that one's, but for whether it has a dry run.
-inline constexpr Field kAskedAgain[] = {
-    {"number", FieldType::kCount},
-    {"trial", FieldType::kFlag},
-};
-// An answer read as the last answer to the same question was, in every
-// field: its report is that one's.
-inline constexpr Field kAnsweredAgain[] = {
-    {"number", FieldType::kCount},
-};
-// Questions "first" to "first" + "count" - 1, in turn, each asked again as it
-// was asked the last time and answered again as it was answered the last
-// time: an answers file's cycle as the one before it, in one entry.
-inline constexpr Field kAnsweredAgainInTurn[] = {
-    {"first", FieldType::kCount},
-    {"count", FieldType::kCount},
-};
-// The outcomes of an answer, by their count in "outcome".
-inline constexpr std::string_view kOutcomes[] = {"number", "none", "end"};
-inline constexpr Field kAnswer[] = {
-    {"number", FieldType::kCount},   {"outcome", FieldType::kCount},
-    {"text", FieldType::kText},      {"textSize", FieldType::kNumber},
-    {"left", FieldType::kText},      {"value", FieldType::kNumber},
-    {"valueText", FieldType::kText}, {"kept", FieldType::kFlag},
-    {"suggested", FieldType::kFlag}, {"notice", FieldType::kText},
-};
-// "printedBefore" and the verdict's "printedAfter" are where the table's
-// text starts and ends in the program's output, counted in bytes from its
-// first.
-inline constexpr Field kSummary[] = {
-    {"amount", FieldType::kText},
-    {"interest", FieldType::kText},
-    {"inflation", FieldType::kText},
-    {"printedBefore", FieldType::kNumber},
-};
-// A table's rows. "stop" is the first row whose yearly savings are 0 after
-// one whose were not, "rows" when there is none; "rising", whether each
-// row's age is above the one before.
-inline constexpr Field kRows[] = {
-    {"rows", FieldType::kCount},    {"stop", FieldType::kCount},  {"rising", FieldType::kFlag},
-    {"values", FieldType::kSeries}, {"texts", FieldType::kCells},
-};
-// "brokeRow" is the row of the age at which the money ran out, the table's
-// row count when no row is.
-inline constexpr Field kVerdict[] = {
-    {"ranOut", FieldType::kFlag},         {"brokeAt", FieldType::kNumber},
-    {"brokeRow", FieldType::kCount},      {"text", FieldType::kText},
-    {"printedAfter", FieldType::kNumber},
-};
+// A question as it is asked (QuestionReport `r`); "trial", whether it has a
+// dry run (RecordViewer::trial) until its answer.
+#define PLANNER_QUESTION_FIELDS(X, r) \
+  X(number, kCount, r.number)         \
+  X(id, kText, r.id)                  \
+  X(name, kText, r.name)              \
+  X(title, kText, r.title)            \
+  X(prompt, kText, r.prompt)          \
+  X(suggestion, kText, r.suggestion)  \
+  X(hint, kText, r.hint)              \
+  X(limit, kText, r.limit)            \
+  X(trial, kFlag, r.trial != nullptr)
 
-}  // namespace record
+// What became of an answer (AnswerReport `r`); "outcome" is its index in
+// kOutcomes.
+#define PLANNER_ANSWER_FIELDS(X, r)                         \
+  X(number, kCount, r.number)                               \
+  X(outcome, kCount, static_cast<std::uint64_t>(r.outcome)) \
+  X(text, kText, r.text)                                    \
+  X(textSize, kNumber, r.text_size)                         \
+  X(left, kText, r.left)                                    \
+  X(value, kNumber, r.value)                                \
+  X(valueText, kText, r.value_text)                         \
+  X(kept, kFlag, r.kept)                                    \
+  X(suggested, kFlag, r.suggested)                          \
+  X(notice, kText, r.notice)
+
+// A table, from its cycle's answers to its verdict (KeptTable `r`, below):
+// its number, from 1; its summary's figures as printed;
+// where its text starts and ends in the program's output ("printedBefore",
+// "printedAfter": bytes from the first); the values its answers stored, a
+// number for each question, in the unit asked (NaN for one not answered),
+// and the notices printed for them; its rows, with "stop", the first row
+// whose yearly savings are 0 after one whose were not ("rows" when none
+// is), and "rising", whether each row's age is above the one before; its
+// verdict, and "brokeRow", the row of the age at which the money ran out
+// ("rows" when no row is). Its rows' texts are an entry of their own
+// ("rowTexts"), made from its values when they are asked for.
+#define PLANNER_TABLE_FIELDS(X, r)                    \
+  X(number, kCount, r.number)                         \
+  X(amount, kText, r.summary.amount)                  \
+  X(interest, kText, r.summary.interest)              \
+  X(inflation, kText, r.summary.inflation)            \
+  X(printedBefore, kNumber, r.summary.printed_before) \
+  X(answers, kNumbers, r.answers)                     \
+  X(notices, kTexts, r.notices)                       \
+  X(rows, kCount, r.rows)                             \
+  X(stop, kCount, r.stop)                             \
+  X(rising, kFlag, r.rising)                          \
+  X(values, kSeries, r.values)                        \
+  X(ranOut, kFlag, r.verdict.ran_out)                 \
+  X(brokeAt, kNumber, r.verdict.broke_at)             \
+  X(brokeRow, kCount, r.broke_row)                    \
+  X(verdict, kText, r.verdict.text)                   \
+  X(printedAfter, kNumber, r.verdict.printed_after)
+
+// The texts of a table's rows as printed (RowTexts `r`, below): the
+// table's number and its rows, then their cells.
+#define PLANNER_ROW_TEXTS_FIELDS(X, r) \
+  X(number, kCount, r.number)          \
+  X(rows, kCount, r.rows)              \
+  X(texts, kCells, r)
+
+// The kinds of entries: each one's kind, name, report and fields.
+#define PLANNER_ENTRIES(X)                                               \
+  X(kModelFile, "modelFile", ModelFileReport, PLANNER_MODEL_FILE_FIELDS) \
+  X(kQuestion, "question", QuestionReport, PLANNER_QUESTION_FIELDS)      \
+  X(kAnswer, "answer", AnswerReport, PLANNER_ANSWER_FIELDS)              \
+  X(kTable, "table", KeptTable, PLANNER_TABLE_FIELDS)                    \
+  X(kRowTexts, "rowTexts", RowTexts, PLANNER_ROW_TEXTS_FIELDS)
 
 // The kinds of entries, by the index that starts each.
 enum class EntryKind : std::uint8_t {
-  kModelFile,
-  kQuestion,
-  kAnswer,
-  kSummary,
-  kRows,
-  kVerdict,
-  kAskedAgain,
-  kAnsweredAgain,
-  kAnsweredAgainInTurn,
-};
-inline constexpr EntryLayout kEntries[] = {
-    {"modelFile", record::kModelFile, std::size(record::kModelFile)},
-    {"question", record::kQuestion, std::size(record::kQuestion)},
-    {"answer", record::kAnswer, std::size(record::kAnswer)},
-    {"summary", record::kSummary, std::size(record::kSummary)},
-    {"rows", record::kRows, std::size(record::kRows)},
-    {"verdict", record::kVerdict, std::size(record::kVerdict)},
-    {"askedAgain", record::kAskedAgain, std::size(record::kAskedAgain)},
-    {"answeredAgain", record::kAnsweredAgain, std::size(record::kAnsweredAgain)},
-    {"answeredAgainInTurn", record::kAnsweredAgainInTurn, std::size(record::kAnsweredAgainInTurn)},
+#define PLANNER_ENTRY_KIND(kind, name, Report, FIELDS) kind,
+  PLANNER_ENTRIES(PLANNER_ENTRY_KIND)
+#undef PLANNER_ENTRY_KIND
 };
 
-// The numbers of a table's rows in "values": the columns by their ids, then
-// the year's inflation factor and the savings in the starting year's
-// dollars (divided by how much prices have grown since the starting year,
-// the product of the inflation factors up to that row).
+namespace record {
+
+#define PLANNER_LAYOUT_FIELD(name, type, value) {#name, FieldType::type},
+#define PLANNER_LAYOUT_FIELDS(kind, name, Report, FIELDS) \
+  inline constexpr Field kind[] = {FIELDS(PLANNER_LAYOUT_FIELD, _)};
+PLANNER_ENTRIES(PLANNER_LAYOUT_FIELDS)
+#undef PLANNER_LAYOUT_FIELDS
+#undef PLANNER_LAYOUT_FIELD
+
+// The outcomes of an answer, by their count in "outcome".
+inline constexpr std::string_view kOutcomes[] = {"number", "none", "end"};
+
+}  // namespace record
+
+inline constexpr EntryLayout kEntries[] = {
+#define PLANNER_ENTRY_LAYOUT(kind, name, Report, FIELDS) \
+  {name, record::kind, std::size(record::kind)},
+    PLANNER_ENTRIES(PLANNER_ENTRY_LAYOUT)
+#undef PLANNER_ENTRY_LAYOUT
+};
+
+// The numbers of a table's rows in "values", row after row: the columns by
+// their ids, then the year's inflation factor and the savings in the
+// starting year's dollars (divided by how much prices have grown since the
+// starting year, the product of the inflation factors up to that row).
 inline constexpr int kSeriesCount = kColumnCount + 2;
 inline constexpr std::string_view kInflationSeries = "inflation";
 inline constexpr std::string_view kRealSeries = kRealColumn.id;
@@ -171,6 +213,7 @@ class Pile {
  public:
   std::size_t size() const { return size_; }
   const T* data() const { return data_.get(); }
+  T* data() { return data_.get(); }
   void clear() { size_ = 0; }
 
   // Room for `count` more at the end, which added(count) then takes.
@@ -181,8 +224,6 @@ class Pile {
     return data_.get() + size_;
   }
   void added(std::size_t count) { size_ += count; }
-  // Drops what follows the first `size`.
-  void cut(std::size_t size) { size_ = size; }
 
   void push_back(T item) {
     *room(1) = item;
@@ -215,26 +256,120 @@ class Pile {
   std::size_t capacity_ = 0;
 };
 
+// The texts of a table's rows, a row after another: the rows as printed,
+// and where each cell's text starts and ends in them, with the count of
+// those texts' bytes.
+struct RowTexts {
+  std::uint32_t number = 0;
+  std::uint32_t rows = 0;
+  Pile<char> texts;
+  Pile<std::uint32_t> cells;
+  std::uint32_t text_size = 0;
+
+  void clear() {
+    texts.clear();
+    cells.clear();
+    text_size = 0;
+    rows = 0;
+  }
+};
+
+// Texts kept one after another, each as the record writes a text (its
+// length, then its bytes): what a "texts" field writes after their count.
+struct KeptTexts {
+  void add(std::string_view text);
+  void clear() {
+    bytes.clear();
+    count = 0;
+  }
+
+  Pile<char> bytes;
+  std::uint32_t count = 0;
+};
+
+// A table as it is kept while it is printed (TableKeeper): the entry
+// "table" is written from it.
+struct KeptTable {
+  std::uint32_t number = 0;
+  SummaryReport summary;  // its texts in `figures`
+  char figures[3][32];
+  Pile<double> answers;  // one a question, NaN for one not answered
+  KeptTexts notices;
+  std::uint32_t rows = 0;
+  std::uint32_t stop = 0;
+  bool rising = true;
+  Pile<double> values;    // kSeriesCount a row
+  VerdictReport verdict;  // its text is the program's own
+  std::uint32_t broke_row = 0;
+};
+
+// The number the record holds at `at`: little-endian, as it writes it.
+double number_at(const char* at);
+
+// Writes entries, each from its report, into one growing record of bytes.
+class RecordWriter {
+ public:
+  std::string_view bytes() const { return std::string_view(record_.data(), record_.size()); }
+  std::size_t size() const { return record_.size(); }
+  void clear() { record_.clear(); }
+  // Where the values of the last "series" written start in the record.
+  std::size_t series_at() const { return series_at_; }
+
+#define PLANNER_WRITE_FIELD(name, type, value) put(Put<FieldType::type>(), value);
+#define PLANNER_WRITE_ENTRY(kind, name, Report, FIELDS) \
+  void write(const Report& r) {                         \
+    begin(EntryKind::kind);                             \
+    FIELDS(PLANNER_WRITE_FIELD, r)                      \
+  }
+  PLANNER_ENTRIES(PLANNER_WRITE_ENTRY)
+#undef PLANNER_WRITE_ENTRY
+#undef PLANNER_WRITE_FIELD
+
+ private:
+  template <FieldType>
+  struct Put {};
+
+  void begin(EntryKind kind) {
+    start_ = record_.size();
+    record_.push_back(static_cast<char>(kind));
+  }
+  // Out of line, each once: the page's wasm stays small.
+  PLANNER_NOINLINE void put(Put<FieldType::kCount>, std::uint64_t value);
+  PLANNER_NOINLINE void put(Put<FieldType::kNumber>, double value);
+  PLANNER_NOINLINE void put(Put<FieldType::kFlag>, bool value);
+  PLANNER_NOINLINE void put(Put<FieldType::kText>, std::string_view value);
+  void put(Put<FieldType::kNumbers>, const Pile<double>& values);
+  void put(Put<FieldType::kTexts>, const KeptTexts& texts);
+  void put(Put<FieldType::kSeries>, const Pile<double>& values);
+  void put(Put<FieldType::kCells>, const RowTexts& rows);
+  // Blanks to a multiple of `multiple` from the entry's start.
+  void align(std::size_t multiple);
+
+  Pile<char> record_;
+  std::size_t start_ = 0;  // of the entry being written
+  std::size_t series_at_ = 0;
+};
+
+// Writes the dialogue into one record, which the reader takes whenever the
+// program is about to wait for input: the model file, each question as it
+// is asked and what became of each answer. Tables it leaves to a
+// TableKeeper.
 class RecordViewer : public Viewer {
  public:
-  RecordViewer() { wanted_ = true; }
+  RecordViewer() { dialogue_ = true; }
 
   // What was told since the last take, as one record, empty when nothing
   // was; it stays as it is until the next report.
   std::string_view take() {
     if (taken_) {
-      record_.clear();
+      writer_.clear();
     }
     taken_ = true;
-    return record_.size() == 0 ? std::string_view()
-                               : std::string_view(record_.data(), record_.size());
+    return writer_.bytes();
   }
 
   void question_asked(const QuestionReport& report) override;
   void answer_read(const AnswerReport& report) override;
-  void summary_printed(const SummaryReport& report) override;
-  void row_printed(const RowReport& report) override;
-  void verdict_printed(const VerdictReport& report) override;
   void model_file_probed(const ModelFileReport& report) override;
 
   // The dry run of the question asked last, until its answer is read.
@@ -248,56 +383,13 @@ class RecordViewer : public Viewer {
   virtual void filled() {}
 
  private:
-  PLANNER_NOINLINE void begin(EntryKind kind);
-  void end();
-  // Out of line, each once: the page's wasm stays small.
-  PLANNER_NOINLINE void count(std::uint64_t value);
-  PLANNER_NOINLINE void number(double value);
-  PLANNER_NOINLINE void flag(bool value);
-  PLANNER_NOINLINE void text(std::string_view value);
-  PLANNER_NOINLINE void align(std::size_t multiple);
-  void write_rows();
-  void start_table();
-  bool answered_again_in_turn(std::uint32_t number, std::size_t start);
+  // The writer, with what was taken let go of.
+  RecordWriter& writer();
+  void written();
 
-  Pile<char> record_;
+  RecordWriter writer_;
   bool taken_ = false;
-  // The suggestion each question was last told with, by its number, while
-  // there is room: a question asked again with it is told in short. Its
-  // bit in told_ says whether it has been told.
-  static constexpr int kQuestionsKept = 32;
-  std::uint32_t told_ = 0;
-  std::uint64_t suggested_[kQuestionsKept];
-  // The entry of the last answer to each question, by its number, while it
-  // fits, and its size (0 when there is none): an answer whose entry is the
-  // same is told in short.
-  static constexpr std::size_t kAnswerKept = 128;
-  static_assert(kAnswerKept <= UINT8_MAX, "an answer's size is kept in a byte");
-  char answered_[kQuestionsKept][kAnswerKept];
-  std::uint8_t answered_sizes_[kQuestionsKept] = {};
   const AnswerTrial* trial_ = nullptr;
-  // Where the last askedAgain entry ends, and the last answeredAgainInTurn
-  // one, which the next question asked and answered again joins when it
-  // follows in turn. kNoEntry once a record is taken, as the next may begin
-  // with an answer; 0 before, where neither can start the record: each
-  // follows a question and an answer told in it.
-  static constexpr std::size_t kNoEntry = SIZE_MAX;
-  std::size_t asked_again_end_ = 0;
-  std::size_t in_turn_end_ = 0;
-  std::uint32_t first_in_turn_ = 0;
-  std::uint32_t in_turn_next_ = 0;
-  // The rows of the table being printed, a row after another: their values
-  // (kSeriesCount a row: the columns', the inflation factor, the real
-  // savings), the rows as printed, and where each cell's text starts and
-  // ends in them, with the count of those texts' bytes.
-  Pile<double> values_;
-  Pile<char> texts_;
-  Pile<std::uint32_t> cells_;
-  std::uint32_t text_size_ = 0;
-  double index_ = 1;                 // how much prices have grown
-  std::uint32_t stop_ = UINT32_MAX;  // as "stop", UINT32_MAX until there is one
-  bool rising_ = true;               // as "rising"
-  std::uint32_t rows_ = 0;           // of the table being printed
 };
 
 }  // namespace planner

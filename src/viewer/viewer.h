@@ -91,21 +91,12 @@ struct SummaryReport {
   std::uint64_t printed_before = 0;
 };
 
-// One row of a table.
+// One row of a table, as printed: its text is row_text's of its values
+// (simulation/projection.h).
 struct RowReport {
   // The values of kColumns, as the row prints them.
   double values[kColumnCount] = {};
-  // The row as printed, and where the text of each value starts in it,
-  // after the blanks before it, and where it ends: a field the program
-  // prints against the one before it is here on its own.
-  std::string_view line;
-  std::uint16_t starts[kColumnCount] = {};
-  std::uint16_t ends[kColumnCount] = {};
   double inflation = 0;  // the year's inflation factor
-
-  std::string_view text(int column) const {
-    return line.substr(starts[column], ends[column] - starts[column]);
-  }
 };
 
 // The verdict after a table.
@@ -140,13 +131,22 @@ class Viewer {
   Viewer& operator=(const Viewer&) = delete;
   virtual ~Viewer() = default;
 
-  // Whether the viewer wants the reports. They cost nothing otherwise. Not a
-  // virtual call: the program asks it at every question and table.
-  bool wants_reports() const { return wanted_; }
+  // Whether the viewer wants the dialogue: each question as asked, and what
+  // became of each answer (question_asked, answer_read), which a person
+  // answering needs. They cost nothing otherwise. Not a virtual call: the
+  // program asks it at every question.
+  bool wants_dialogue() const { return dialogue_; }
+  // Whether the viewer wants the tables: each answer as stored
+  // (answer_stored), the summary, the rows and the verdict of each table.
+  bool wants_tables() const { return tables_; }
 
   // Reports of what the program prints, in the order it prints it.
   virtual void question_asked(const QuestionReport&) {}
   virtual void answer_read(const AnswerReport&) {}
+  // The answer to the question `number` stored `value` in its field, in the
+  // unit asked, with `notice` printed for it, if any: what a table's answers
+  // are.
+  virtual void answer_stored(int /*number*/, double /*value*/, std::string_view /*notice*/) {}
   virtual void summary_printed(const SummaryReport&) {}
   virtual void row_printed(const RowReport&) {}
   virtual void verdict_printed(const VerdictReport&) {}
@@ -156,8 +156,9 @@ class Viewer {
   virtual void finished() {}
 
  protected:
-  // Set by a viewer that wants the reports.
-  bool wanted_ = false;
+  // Set by a viewer that wants them.
+  bool dialogue_ = false;
+  bool tables_ = false;
 };
 
 // The viewer of the program being built: the plain one (plain_viewer.cc)

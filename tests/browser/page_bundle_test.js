@@ -46,8 +46,14 @@ describe("the page's bundle", () => {
       glue: program,
       constants,
     });
-    // Every module of the page is among the files, found from page.js alone.
-    const modules = fs.readdirSync(web).filter((name) => /^page.*\.js$/.test(name));
+    // Every module of the page is among the files, found from page.js alone:
+    // the page, and each of its three layers' modules.
+    const modules = ["page.js"].concat(
+      ...["program", "run", "views"].map((layer) =>
+        fs.readdirSync(path.join(web, layer)).map((name) => path.join(layer, name)),
+      ),
+    );
+    assert.ok(modules.length > 20, modules.join(" "));
     for (const name of modules) assert.ok(files.includes(path.join(web, name)), name);
     assert.ok(files.includes(program), "the glue");
     assert.ok(files.some((file) => file.endsWith(path.join("xterm-pty", "index.mjs"))));

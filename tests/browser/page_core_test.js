@@ -1,7 +1,7 @@
-// The page's pure parts (web/page_core.js) under node, without a browser:
-// the input filter, fed chosen, random and hostile text, and what the page
-// makes of the program's reports: its notes on a typed line, the tables'
-// captions and names, the stored numbers and the CSV's records.
+// The page's parts that touch no page (web/run/), under node, without a
+// browser: the input filter, fed chosen, random and hostile text, and what
+// the page makes of the program's reports: its notes on a typed line, the
+// tables' captions and names, the stored numbers and the CSV's records.
 //
 //   node page_core_test.js
 //
@@ -17,7 +17,9 @@ const { pathToFileURL } = require("node:url");
 // 12's, cannot require() one.
 let core;
 before(async () => {
-  core = await import(pathToFileURL(path.join(__dirname, "../../web/page_core.js")).href);
+  const load = (name) => import(pathToFileURL(path.join(__dirname, "../../web/run", name)).href);
+  const modules = await Promise.all(["input.js", "prose.js", "words.js", "tables.js"].map(load));
+  core = Object.assign({}, ...modules);
 });
 // The suggested answers, each typed back, on one line.
 const SUGGESTED = fs
@@ -726,88 +728,61 @@ describe("what the program took of a typed line", () => {
   }
 });
 
-describe("where a table's rows are kept", () => {
-  test("each copy is its own, 8-byte aligned, and outlives what it was copied from", () => {
-    const store = new core.Store(64);
-    const source = new Uint8Array(40).map((_, i) => i + 1);
-    const copies = [3, 13, 24, 40, 0, 5].map((size) => store.copy(source.subarray(0, size)));
-    source.fill(0);
-    for (const copy of copies) {
-      assert.strictEqual(copy.byteOffset % 8, 0);
-      assert.deepStrictEqual(
-        [...copy],
-        [...Array(copy.length).keys()].map((i) => i + 1),
-      );
-    }
-    // Copies in one block do not overlap: each still says what it was given.
-    copies[1].fill(99);
-    assert.deepStrictEqual([...copies[0]], [1, 2, 3]);
-    assert.deepStrictEqual([...copies[2].subarray(0, 2)], [1, 2]);
-  });
-
-  test("a copy larger than a block gets a block of its own", () => {
-    const store = new core.Store(16);
-    const big = store.copy(new Uint8Array(100).fill(7));
-    const next = store.copy(Uint8Array.of(1, 2));
-    assert.strictEqual(big.length, 100);
-    assert.ok(big.every((b) => b === 7));
-    assert.notStrictEqual(next.buffer, big.buffer);
-    assert.deepStrictEqual([...next], [1, 2]);
-  });
-
-  test("a block is used again once all its copies are let go, and not before", () => {
-    const store = new core.Store(16);
-    const eight = (value) => new Uint8Array(8).fill(value);
-    const [a, b] = [store.copy(eight(1)), store.copy(eight(2))]; // a block full
-    const c = store.copy(eight(3)); // a second block
-    store.release(a);
-    const d = store.copy(eight(4)); // fills the second
-    store.copy(eight(5)); // a third block: the first still holds b
-    assert.deepStrictEqual([...b], [...eight(2)]);
-    assert.notStrictEqual(d.buffer, a.buffer);
-    store.release(b); // the first block is free
-    const e = store.copy(eight(6));
-    const f = store.copy(eight(7)); // the first block, used again
-    assert.strictEqual(f.buffer, a.buffer);
-    // What is held is as it was copied.
-    for (const [copy, value] of [
-      [c, 3],
-      [d, 4],
-      [e, 6],
-      [f, 7],
-    ]) {
-      assert.deepStrictEqual([...copy], [...eight(value)]);
-    }
-  });
-});
-
 describe("tables", () => {
-  const table = (number, savings) => ({
-    number,
-    first: { text: (id) => ({ year: "1988", age: "32" })[id] },
-    summary: { amount: "14000.00", interest: "12", inflation: "6" },
-    answers: [null, { valueText: "1987" }, { valueText: "31" }, { valueText: savings }],
-    questions: [null, { name: "starting year" }, { name: "age" }, { name: "yearly savings" }],
-  });
+  const questions = [{ name: "starting year" }, { name: "age" }, { name: "yearly savings" }];
+  // A table of the program's, as it keeps it: an entry of its record, with
+  // one row, or none.
+  const table = (number, savings, rows = 1) => {
+    const columns = [{ id: "year" }, { id: "age" }];
+    const constants = {
+      columns,
+      places: new Map([
+        ["year", 0],
+        ["age", 1],
+      ]),
+      realColumn: { id: "real" },
+      yearQuestion: 0,
+    };
+    const texts = { texts: () => ["1988", "32"] };
+    const values = { value: (id) => ({ year: 1988, age: 32 })[id] };
+    return new core.Table(
+      {
+        number,
+        rows,
+        amount: "14000.00",
+        interest: "12",
+        inflation: "6",
+        answers: Float64Array.of(1987, 31, savings),
+        notices: [],
+        verdict: "",
+        texts,
+        values,
+      },
+      constants,
+    );
+  };
 
   test("a caption is one line: number, first year and age, amount, interest, inflation", () => {
     assert.strictEqual(
-      core.captionOf(table(2, "3800")),
+      table(2, 3800).caption,
       "Table 2: from 1988, age 32; starting amount 14000.00, interest 12 %, inflation 6 %",
     );
     assert.strictEqual(
-      core.captionOf({ ...table(3, "3800"), first: null }),
+      table(3, 3800, 0).caption,
       "Table 3: no rows; starting amount 14000.00, interest 12 %, inflation 6 %",
     );
   });
 
   test("tables shown together are named by the answers in which they differ", () => {
-    assert.deepStrictEqual(core.namesOf([table(1, "1000"), table(2, "2000"), table(3, "2000")]), [
-      "table 1: yearly savings 1000",
-      "table 2: yearly savings 2000",
-      "table 3: yearly savings 2000",
-    ]);
-    assert.deepStrictEqual(core.namesOf([table(4, "3800"), table(5, "3800")]), [
+    assert.deepStrictEqual(
+      core.namesOf([table(1, 1000), table(2, 2000), table(3, 2000)], questions),
+      [
+        "table 1: yearly savings 1000",
+        "table 2: yearly savings 2000",
+        "table 3: yearly savings 2000",
+      ],
+    );
+    assert.deepStrictEqual(core.namesOf([table(4, 3800), table(5, 3800)], questions), [
       "table 4",
       "table 5",
     ]);

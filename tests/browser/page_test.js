@@ -1455,7 +1455,7 @@ describe("nothing lost without asking", () => {
   test("a stopped or changed answers file says so, and one that is no text is named", async () => {
     const { page } = await openpage();
     // Long enough to be still running when the choice is made.
-    const answers = transcript("suggested_two_cycles", ".in").toString().repeat(100000);
+    const answers = transcript("suggested_two_cycles", ".in").toString().repeat(500000);
     await page.setInputFiles("#answers-file", {
       name: "many.txt",
       mimeType: "text/plain",
@@ -2029,7 +2029,7 @@ describe("read as typed, kept as said", () => {
 
   test("where the tables no longer shown are kept is what the files hold", async () => {
     const { page } = await openpage();
-    const plans = 200000;
+    const plans = 600000;
     await page.setInputFiles("#answers-file", {
       name: "plans.txt",
       mimeType: "text/plain",
@@ -2087,7 +2087,7 @@ describe("read as typed, kept as said", () => {
     );
     assert.match(
       await page.locator("#limits").innerText(),
-      /The CSV holds the latest tables that fit in 16 MB/,
+      /The program keeps the latest tables that fit in 16 MB of its memory: the CSV and the views hold those/,
     );
     // A link in the chart's summary to a table no longer shown says where it went.
     await page.click("#tab-chart");
@@ -2432,7 +2432,10 @@ describe("hostile input", () => {
     assert.ok(heap < 300e6, `the heap holds ${heap} bytes`);
     const limits = await page.locator("#limits").innerText();
     assert.match(limits, /more than 64 MB: Save session and print hold only the latest 64 MB/);
-    assert.match(limits, /The CSV holds the latest tables that fit in/);
+    assert.match(
+      limits,
+      /The program keeps the latest tables that fit in 16 MB of its memory: the CSV and the views hold those/,
+    );
     assert.match(limits, /latest 20,000 lines/);
     assert.match(limits, /planner < answers\.txt > tables\.txt/);
     // Save session past the page's bound says so in its first line, and
@@ -2450,7 +2453,6 @@ describe("hostile input", () => {
     // the CSV's tables, and those of Save session, from the first whose
     // summary it holds.
     const { bytes } = await download(page, "#csv");
-    assert.ok(bytes.length <= 16 * 1024 * 1024, `the CSV is ${bytes.length} bytes`);
     const incsv = new Set(
       bytes
         .toString("latin1")
@@ -2460,11 +2462,14 @@ describe("hostile input", () => {
     );
     const insaved = 20 - (session.match(/^starting amount/gm) || []).length + 1;
     assert.ok(incsv.size > 0 && incsv.size < 20 && insaved > 1, [...incsv].join(" "));
+    // The views show the tables the program keeps, the CSV's: each with
+    // where its rows not shown are.
     await page.click("#tab-tables");
     const notes = await page.locator("#tables .rows-kept").allTextContents();
-    assert.strictEqual(notes.length, 20);
+    const shown = [...incsv].sort((a, b) => a - b);
+    assert.strictEqual(notes.length, shown.length, notes.join(" | "));
     notes.forEach((note, i) => {
-      const number = i + 1;
+      const number = shown[i];
       const places = [incsv.has(number) && "the CSV", number >= insaved && "Save session"]
         .filter(Boolean)
         .join(" and ");

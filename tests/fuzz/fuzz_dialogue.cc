@@ -5,17 +5,20 @@
 // digit, and a fuzzer that spent its time on such runs would try little
 // else. The viewer, which is told of every row, stops the run after
 // kMaxRows rows, and its output is checked as far as it got. Wanting the
-// reports, it has the program note what it reads and print its rows by the
-// writer that reports them, as for the page; fuzz_reader.cc reads answers
-// as the plain console does.
+// dialogue and the tables, it has the program note what it reads and
+// report its rows, as for the page, and makes each row's text from its
+// values as the page has it made; fuzz_reader.cc reads answers as the
+// plain console does.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
 #include "driver/driver.h"
 #include "driver/plan_state.h"
 #include "fuzz_require.h"
+#include "simulation/projection.h"
 #include "testing/test_util.h"
 #include "viewer/viewer.h"
 
@@ -28,21 +31,25 @@ constexpr int kMaxRows = 250;
 // Thrown through the program to stop a run at the bound.
 struct RowsBounded {};
 
-// A viewer that wants the reports, checks where each row's values are, and
-// stops the run after kMaxRows rows.
+// A viewer that wants the reports, checks where each row's values are in
+// the text made from them, and stops the run after kMaxRows rows.
 class BoundedViewer : public Viewer {
  public:
-  BoundedViewer() { wanted_ = true; }
+  BoundedViewer() : room_(new char[row_room()]) {
+    dialogue_ = true;
+    tables_ = true;
+  }
 
   void row_printed(const RowReport& report) override {
-    require(!report.line.empty() && report.line.back() == '\n', "a row without its line break");
+    const RowText row = row_text(report.values, room_.get());
+    require(!row.line.empty() && row.line.back() == '\n', "a row without its line break");
     std::size_t after = 0;
     for (int i = 0; i < kColumnCount; ++i) {
-      require(after <= report.starts[i] && report.starts[i] < report.ends[i] &&
-                  report.ends[i] < report.line.size(),
-              "a row's value outside its place");
-      require(report.text(i).find(' ') == std::string_view::npos, "a row's value with a blank");
-      after = report.ends[i];
+      require(
+          after <= row.starts[i] && row.starts[i] < row.ends[i] && row.ends[i] < row.line.size(),
+          "a row's value outside its place");
+      require(row.text(i).find(' ') == std::string_view::npos, "a row's value with a blank");
+      after = row.ends[i];
     }
     if (++rows_ == kMaxRows) {
       throw RowsBounded();
@@ -50,6 +57,7 @@ class BoundedViewer : public Viewer {
   }
 
  private:
+  std::unique_ptr<char[]> room_;
   int rows_ = 0;
 };
 

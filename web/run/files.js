@@ -1,6 +1,6 @@
 // The answers file a person gives the page, which the program reads as its
 // standard input: read from the disk a block at a time, and given to the
-// program a little at a time, as the session (page_session.js) asks for it.
+// program a little at a time, as its run (run/run.js) asks for it.
 
 // Bytes of an answers file one read takes: from a line, as long as the
 // program prints little for what it is given, up to as much as it asks
