@@ -200,43 +200,60 @@ const NO_MINUS =
 //   ["'14 000' would not be read as one number: savings 14, yearly savings
 //   0. Written without blanks, 14000 is one number."]
 function lineOfAnswers(typed, answers, questions, maxAnswer = Infinity) {
-  const problems = [];
   const line = typed.replace(/\r?\n$/, "");
   const places = placesOf(line, answers) || [];
   const numbers = numbersWrittenAsOne(line);
-  const told = new Set(); // the answers a sentence on a number has told of
   let fixed = line;
   for (const number of numbers.slice().reverse()) {
     fixed = fixed.slice(0, number.start) + number.joined + fixed.slice(number.end);
   }
-  for (const number of numbers) {
+  const told = new Set(); // the answers a sentence on a number has told of
+  const problems = numbersSaid(numbers, places, questions, told).concat(
+    answersSaid(line, places, questions, told, maxAnswer),
+    lineEndSaid(line, answers),
+  );
+  return { problems, fixed: numbers.length > 0 ? fixed : null };
+}
+
+// A sentence for each number of the line written as one that the program
+// would read otherwise (`numbers`, of numbersWrittenAsOne), with what the
+// answers it would make (`places`, of placesOf) store; each answer told of
+// goes into `told`.
+function numbersSaid(numbers, places, questions, told) {
+  return numbers.map((number) => {
     const within = places.filter(({ start, end }) => start < number.end && end > number.start);
     within.forEach(({ answer }) => told.add(answer));
-    const stored = within.length > 0 ? storedOf(within, questions) : "";
+    const stored = within.length > 0 ? ": " + storedOf(within, questions) : "";
     if (number.grouped) {
-      problems.push(
+      return (
         quoted(flat(number.text)) +
-          " would not be read as one number" +
-          (stored ? ": " + stored : "") +
-          ". Written " +
-          (number.joined.startsWith("-") && number.text.startsWith(MINUS)
-            ? "with '-' and without blanks, "
-            : "without blanks, ") +
-          number.joined +
-          " is one number.",
-      );
-    } else {
-      problems.push(
-        quoted(number.text) +
-          " begins" +
-          NO_MINUS +
-          (stored ? ": " + stored : "") +
-          ". Written with '-', " +
-          number.joined +
-          " is the number.",
+        " would not be read as one number" +
+        stored +
+        ". Written " +
+        (number.joined.startsWith("-") && number.text.startsWith(MINUS)
+          ? "with '-' and without blanks, "
+          : "without blanks, ") +
+        number.joined +
+        " is one number."
       );
     }
-  }
+    return (
+      quoted(number.text) +
+      " begins" +
+      NO_MINUS +
+      stored +
+      ". Written with '-', " +
+      number.joined +
+      " is the number."
+    );
+  });
+}
+
+// A sentence for each answer of the line (`places`) not in `told` that the
+// program would read from part of a word, from no number or from the rest
+// of a word before it, or would replace.
+function answersSaid(line, places, questions, told, maxAnswer) {
+  const problems = [];
   let whole = true; // every answer so far a word of the line
   for (const { answer, start, end } of places) {
     if (told.has(answer)) continue;
@@ -271,6 +288,13 @@ function lineOfAnswers(typed, answers, questions, maxAnswer = Infinity) {
       problems.push(title + " would take " + answer.valueText + ": " + flat(answer.notice) + ".");
     }
   }
+  return problems;
+}
+
+// What would be left after the line's last answer, and the marks in it
+// that change the direction of text.
+function lineEndSaid(line, answers) {
+  const problems = [];
   const last = answers[answers.length - 1];
   if (last && last.outcome === "number" && flat(last.left) !== "") {
     problems.push(
@@ -293,7 +317,7 @@ function lineOfAnswers(typed, answers, questions, maxAnswer = Infinity) {
         ".",
     );
   }
-  return { problems, fixed: numbers.length > 0 ? fixed : null };
+  return problems;
 }
 
 // The sentences of lineOfAnswers alone.
