@@ -53,6 +53,11 @@ module.exports = [
       sourceType: "module",
       globals: { ...globals.browser, Terminal: "readonly", uPlot: "readonly" },
     },
+    // Each module a concern a reader takes in whole, each function one step.
+    rules: {
+      "max-lines": ["error", { max: 450, skipBlankLines: false, skipComments: false }],
+      "max-lines-per-function": ["error", { max: 80, skipBlankLines: false, skipComments: false }],
+    },
   },
   {
     // Emscripten puts it in front of the program for node: node's globals
