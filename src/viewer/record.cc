@@ -8,19 +8,25 @@ namespace {
 
 // Appends the `count` words of `size` bytes at `words` to `record`,
 // little-endian: as they are where the machine is, byte by byte elsewhere.
-void append_words(Pile<char>& record, const void* words, std::size_t count, std::size_t size) {
+// `count` words of `size` bytes at `words`, little-endian, at `out`.
+void write_words(char* out, const void* words, std::size_t count, std::size_t size) {
   const auto* bytes = static_cast<const char*>(words);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  record.append(bytes, count * size);
+  std::memcpy(out, bytes, count * size);
 #else
-  char* out = record.room(count * size);
   for (std::size_t word = 0; word < count; ++word, bytes += size) {
     for (std::size_t i = size; i-- > 0;) {
       *out++ = bytes[i];
     }
   }
-  record.added(count * size);
 #endif
+}
+
+void append_words(Pile<char>& record, const void* words, std::size_t count, std::size_t size) {
+  if (count > 0) {
+    write_words(record.room(count * size), words, count, size);
+    record.added(count * size);
+  }
 }
 
 void append_count(Pile<char>& record, std::uint64_t value) {
@@ -29,6 +35,10 @@ void append_count(Pile<char>& record, std::uint64_t value) {
 }
 
 }  // namespace
+
+void write_numbers(char* at, const double* values, std::size_t count) {
+  write_words(at, values, count, sizeof(double));
+}
 
 double number_at(const char* at) {
   double value;

@@ -147,12 +147,12 @@ struct EntryLayout {
   X(rows, kCount, r.rows)                             \
   X(stop, kCount, r.stop)                             \
   X(rising, kFlag, r.rising)                          \
-  X(values, kSeries, r.values)                        \
   X(ranOut, kFlag, r.verdict.ran_out)                 \
   X(brokeAt, kNumber, r.verdict.broke_at)             \
   X(brokeRow, kCount, r.broke_row)                    \
   X(verdict, kText, r.verdict.text)                   \
-  X(printedAfter, kNumber, r.verdict.printed_after)
+  X(printedAfter, kNumber, r.verdict.printed_after)   \
+  X(values, kSeries, r.values)
 
 // The texts of a table's rows as printed (RowTexts `r`, below): the
 // table's number and its rows, then their cells.
@@ -305,6 +305,8 @@ struct KeptTable {
 
 // The number the record holds at `at`: little-endian, as it writes it.
 double number_at(const char* at);
+// Writes `count` numbers at `at` as the record holds them.
+void write_numbers(char* at, const double* values, std::size_t count);
 
 // Writes entries, each from its report, into one growing record of bytes.
 class RecordWriter {

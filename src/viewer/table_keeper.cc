@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "base/compiler.h"
 
@@ -104,9 +105,14 @@ void TableKeeper::verdict_printed(const VerdictReport& report) {
       break;
     }
   }
+  // The values, the entry's last field, go into the ring straight from the
+  // table: the writer writes the rest.
+  Pile<double> values;
+  std::swap(values, table_.values);
   writer_.clear();
   writer_.write(table_);
-  keep(writer_.bytes(), writer_.series_at(), table_.rows);
+  std::swap(values, table_.values);
+  keep(writer_.bytes(), table_.values);
   if (!spans_) {
     spans_.reset(new double[2 * kStartsKept]);
   }
@@ -117,11 +123,11 @@ void TableKeeper::verdict_printed(const VerdictReport& report) {
   start_table();
 }
 
-// Writes `entry` after the latest in the ring, or from its start where it
+// Writes the entry after the latest in the ring, or from its start where it
 // does not fit before the end; the oldest it would overlap go. One larger
 // than the ring is kept alone, in a ring as large as it.
-void TableKeeper::keep(std::string_view entry, std::size_t values_at, std::uint32_t rows) {
-  const std::size_t size = entry.size();
+void TableKeeper::keep(std::string_view head, const Pile<double>& values) {
+  const std::size_t size = head.size() + values.size() * sizeof(double);
   if (!ring_ || size > ring_size_) {
     ring_size_ = size > bytes_ ? size : bytes_;
     ring_.reset(new char[ring_size_]);
@@ -155,8 +161,9 @@ void TableKeeper::keep(std::string_view entry, std::size_t values_at, std::uint3
     slot_count_ = larger;
     head_ = 0;
   }
-  std::memcpy(ring_.get() + at, entry.data(), entry.size());
-  slots_[(head_ + count_) % slot_count_] = {at, size, values_at, rows};
+  std::memcpy(ring_.get() + at, head.data(), head.size());
+  write_numbers(ring_.get() + at + head.size(), values.data(), values.size());
+  slots_[(head_ + count_) % slot_count_] = {at, size, head.size(), table_.rows};
   ++count_;
 }
 

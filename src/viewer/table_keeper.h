@@ -66,7 +66,9 @@ class TableKeeper : public Viewer {
     std::uint32_t rows = 0;
   };
 
-  void keep(std::string_view entry, std::size_t values_at, std::uint32_t rows);
+  // Keeps the table: its entry's `head`, then its `values`, the entry's last
+  // field.
+  void keep(std::string_view head, const Pile<double>& values);
   const Slot* slot(std::uint32_t number) const;
   void start_table();
 
