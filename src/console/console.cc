@@ -140,16 +140,17 @@ Answer read_number(Input& in, double* value) {
 
 Console::Console(Input& in, Output& out, std::size_t hold)
     : in_(in), out_(out), hold_size_(std::max(hold, kMaxFormatRoom)) {
-  hold_.reset(static_cast<char*>(std::malloc(hold_size_)));
+  own_.reset(static_cast<char*>(std::malloc(hold_size_)));
   // A large hold only saves writes: without the memory for it, the program
   // runs all the same.
-  if (!hold_ && hold_size_ > kWatchedHold) {
+  if (!own_ && hold_size_ > kWatchedHold) {
     hold_size_ = kWatchedHold;
-    hold_.reset(static_cast<char*>(std::malloc(hold_size_)));
+    own_.reset(static_cast<char*>(std::malloc(hold_size_)));
   }
-  if (!hold_) {
+  if (!own_) {
     throw std::bad_alloc();
   }
+  hold_next();
 }
 
 Console::~Console() {
@@ -169,7 +170,7 @@ void Console::print_beyond_hold(std::string_view text) {
     hand_on(text.data(), text.size());
     return;
   }
-  std::memcpy(hold_.get(), text.data(), text.size());
+  std::memcpy(hold_, text.data(), text.size());
   held_ = text.size();
 }
 
@@ -234,7 +235,7 @@ void Console::flush() {
 
 void Console::drain() {
   if (held_ > 0) {
-    hand_on(hold_.get(), held_);
+    hand_on(hold_, held_);
     held_ = 0;
   }
 }
@@ -251,6 +252,8 @@ void Console::hand_on(const char* text, std::size_t size) {
     output_failed();
   }
   handed_ += size;
+  // A write ends the room the output gave.
+  hold_next();
 }
 
 void Console::output_failed() {

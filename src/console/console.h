@@ -93,7 +93,7 @@ class Console {
     static_assert(sizeof...(Values) == kConversions, "one value for each conversion of the format");
     const double list[] = {static_cast<double>(values)...};
     char* const at = room_for(format.room());
-    held_ = static_cast<std::size_t>(format.write(at, list) - hold_.get());
+    held_ = static_cast<std::size_t>(format.write(at, list) - hold_);
   }
 
   // Prints `format` with the kConversions values at `values`.
@@ -101,7 +101,7 @@ class Console {
   PLANNER_INLINE void print(const Format<kConversions>& format,
                             const double (&values)[kConversions]) {
     char* const at = room_for(format.room());
-    held_ = static_cast<std::size_t>(format.write(at, values) - hold_.get());
+    held_ = static_cast<std::size_t>(format.write(at, values) - hold_);
   }
 
   // Prints `format` with the kConversions values at `values`, and returns
@@ -114,7 +114,7 @@ class Console {
                                                 const char** starts, const char** ends) {
     char* const at = room_for(format.room());
     const char* const end = format.write_marking(at, values, starts, ends);
-    held_ = static_cast<std::size_t>(end - hold_.get());
+    held_ = static_cast<std::size_t>(end - hold_);
     return std::string_view(at, static_cast<std::size_t>(end - at));
   }
 
@@ -125,7 +125,7 @@ class Console {
       print_beyond_hold(text);
       return;
     }
-    std::memcpy(hold_.get() + held_, text.data(), text.size());
+    std::memcpy(hold_ + held_, text.data(), text.size());
     held_ += text.size();
   }
 
@@ -154,7 +154,7 @@ class Console {
     if (hold_size_ - held_ < size) {
       drain();
     }
-    return hold_.get() + held_;
+    return hold_ + held_;
   }
 
   // Prints `text`, which does not fit in what is left of the hold.
@@ -179,8 +179,16 @@ class Console {
     void operator()(char* hold) const { std::free(hold); }
   };
 
+  // Where the console holds its text next: the output's own room, where
+  // it has one, else the console's own hold.
+  void hold_next() {
+    char* const room = out_.room(hold_size_);
+    hold_ = room != nullptr ? room : own_.get();
+  }
+
   std::size_t hold_size_;
-  std::unique_ptr<char[], FreeHold> hold_;
+  std::unique_ptr<char[], FreeHold> own_;
+  char* hold_ = nullptr;  // own_, or the room the output gave
   std::size_t held_ = 0;  // bytes of hold_ in use
   // Bytes handed to the output stream.
   std::uint64_t handed_ = 0;

@@ -303,6 +303,62 @@ TEST(ConsoleTest, PlainTextsAroundTheHoldsSizeAreWrittenInOrder) {
   }
 }
 
+// Output that keeps what it is given in memory of its own, as the page's
+// does, and gives the console room there: it notes each write that came
+// from elsewhere.
+class KeepingOutput : public Output {
+ public:
+  char* room(std::size_t size) override {
+    given_ = std::string(size, '\0');
+    return given_.data();
+  }
+  std::size_t write(const char* text, std::size_t size) override {
+    if (text != given_.data()) {
+      ++copied;
+    }
+    taken.append(text, size);
+    given_.clear();
+    return size;
+  }
+
+  std::string taken;
+  int copied = 0;
+
+ private:
+  std::string given_;
+};
+
+// The console holds its text in the output's room, and what fills it, or a
+// flush, hands it on from there; a text larger than the hold is the one
+// write from elsewhere.
+TEST(ConsoleTest, HoldsItsTextInTheRoomTheOutputGives) {
+  KeepingOutput out;
+  StringInput in("");
+  std::string printed;
+  {
+    Console console(in, out, Console::kWatchedHold);
+    for (int i = 0; i < 20000; ++i) {
+      console.print(Format<1>("%7.0f "), static_cast<double>(i));
+    }
+    const std::string wide(Console::kWatchedHold + 1, 'w');
+    console.print(wide);
+    console.print("end\n");
+    console.flush();
+  }
+  for (int i = 0; i < 20000; ++i) {
+    printed += std::string(i < 10      ? 6
+                           : i < 100   ? 5
+                           : i < 1000  ? 4
+                           : i < 10000 ? 3
+                                       : 2,
+                           ' ') +
+               std::to_string(i) + " ";
+  }
+  printed += std::string(Console::kWatchedHold + 1, 'w') + "end\n";
+  EXPECT_EQ(out.taken, printed);
+  EXPECT_EQ(out.copied, 1);
+}
+
 // Output that takes `room` bytes and then fails, as a full disk does.
 class FullOutput : public Output {
  public:

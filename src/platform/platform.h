@@ -54,6 +54,9 @@ class StandardInput : public Input {
 class StandardOutput : public Output {
  public:
   std::size_t write(const char* text, std::size_t size) override;
+  // The page's output keeps what it is given: the console holds its text
+  // there. Elsewhere there is no such room.
+  char* room(std::size_t size) override;
 };
 
 }  // namespace platform

@@ -97,6 +97,10 @@ bool StandardInput::fill() {
   return true;
 }
 
+char* StandardOutput::room(std::size_t size) {
+  return room_in_host(size);
+}
+
 std::size_t StandardOutput::write(const char* text, std::size_t size) {
   if (write_to_host(text, static_cast<int>(size)) != 0) {
     fail_writing(failure_reason());

@@ -7,6 +7,7 @@
 #ifndef PLANNER_PLATFORM_PLATFORM_EMSCRIPTEN_H_
 #define PLANNER_PLATFORM_PLATFORM_EMSCRIPTEN_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,10 @@ int read_from_host(char* buffer, int size);
 // Writes `size` bytes of standard output as the host does: 0 when they were
 // written, -1 when the write failed and failure_reason says why.
 int write_to_host(const char* text, int size);
+// Room for the next `size` bytes of standard output where the host keeps
+// them (write_to_host then takes text written there without a copy), or
+// null where it keeps none.
+char* room_in_host(std::size_t size);
 
 // Hands `size` bytes of standard output to the script (Module.host.write):
 // 0 when it wrote them, -1 when it failed.

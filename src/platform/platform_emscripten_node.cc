@@ -67,5 +67,9 @@ int write_to_host(const char* text, int size) {
   return write_through_script(text, size);
 }
 
+char* room_in_host(std::size_t) {
+  return nullptr;
+}
+
 }  // namespace platform
 }  // namespace planner

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/compiler.h"
+#include "platform/kept_output.h"
 #include "platform/platform.h"
 #include "platform/platform_emscripten.h"
 #include "platform/platform_internal.h"
@@ -149,68 +149,11 @@ class PageHost : public ScriptHost {
   }
 };
 
-// The latest of the program's output, up to kOutputKept bytes, in a ring
-// that grows as it fills.
-class KeptOutput {
- public:
-  void add(const char* text, std::size_t size) {
-    written_ += size;
-    if (size >= kOutputKept) {
-      text += size - kOutputKept;
-      size = kOutputKept;
-      kept_ = start_ = 0;
-    }
-    if (kept_ + size > ring_size_ && ring_size_ < kOutputKept) {
-      grow(kept_ + size);
-    }
-    const std::size_t over = kept_ + size > ring_size_ ? kept_ + size - ring_size_ : 0;
-    start_ = (start_ + over) % ring_size_;
-    kept_ -= over;
-    const std::size_t end = (start_ + kept_) % ring_size_;
-    const std::size_t first = std::min(size, ring_size_ - end);
-    std::memcpy(ring_.get() + end, text, first);
-    std::memcpy(ring_.get(), text + first, size - first);
-    kept_ += size;
-  }
-
-  double written() const { return static_cast<double>(written_); }
-  // What is kept, oldest first, in at most two parts.
-  const char* part(int i) const { return ring_.get() + (i == 0 ? start_ : 0); }
-  std::size_t part_size(int i) const {
-    const std::size_t first = std::min(kept_, ring_size_ - start_);
-    return i == 0 ? first : kept_ - first;
-  }
-
- private:
-  PLANNER_NOINLINE void grow(std::size_t need) {
-    std::size_t size = ring_size_ < 65536 ? 65536 : 2 * ring_size_;
-    while (size < need) {
-      size *= 2;
-    }
-    size = std::min(size, kOutputKept);
-    std::unique_ptr<char[]> ring(new char[size]);
-    const std::size_t first = part_size(0);
-    if (kept_ > 0) {
-      std::memcpy(ring.get(), part(0), first);
-      std::memcpy(ring.get() + first, part(1), kept_ - first);
-    }
-    ring_ = std::move(ring);
-    ring_size_ = size;
-    start_ = 0;
-  }
-
-  std::unique_ptr<char[]> ring_;
-  std::size_t ring_size_ = 0;
-  std::size_t start_ = 0;
-  std::size_t kept_ = 0;
-  std::uint64_t written_ = 0;
-};
-
 // The page's program has one standard output, as it has one Module in the
 // page: what it keeps of it lives with it, for the page to ask for, after
 // the program has ended too (its exit destroys no more than it made).
 KeptOutput& kept_output() {
-  static KeptOutput* const output = new KeptOutput;
+  static KeptOutput* const output = new KeptOutput(kOutputKept);
   return *output;
 }
 
@@ -219,7 +162,7 @@ KeptOutput& kept_output() {
 // What the program printed: every byte, and what of it is kept, for the
 // page to read from the program's memory.
 extern "C" EMSCRIPTEN_KEEPALIVE double planner_output_written() {
-  return kept_output().written();
+  return static_cast<double>(kept_output().written());
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* planner_output_part(int i) {
   return kept_output().part(i);
@@ -237,6 +180,11 @@ std::unique_ptr<Host> make_host() {
 int write_to_host(const char* text, int size) {
   kept_output().add(text, static_cast<std::size_t>(size));
   return script_is_watched() ? write_through_script(text, size) : 0;
+}
+
+// The console holds its output where it is kept.
+char* room_in_host(std::size_t size) {
+  return kept_output().room(size);
 }
 
 std::string failure_reason() {

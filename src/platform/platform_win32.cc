@@ -78,6 +78,10 @@ bool StandardInput::fill() {
   }
 }
 
+char* StandardOutput::room(std::size_t) {
+  return nullptr;
+}
+
 std::size_t StandardOutput::write(const char* text, std::size_t size) {
   std::size_t left = size;
   while (left > 0) {

@@ -71,6 +71,15 @@ class Output {
   // only when the output failed. May throw StreamError instead.
   virtual std::size_t write(const char* text, std::size_t size) = 0;
 
+  // Room for the next `size` bytes written, in memory of the output's own
+  // where it keeps what it is given: text written from there is taken
+  // without a copy. Null where the output has none. Good until the next
+  // write.
+  virtual char* room(std::size_t size) {
+    static_cast<void>(size);
+    return nullptr;
+  }
+
   // Hands on whatever the stream itself holds back; returns false when that
   // failed. May throw StreamError instead.
   virtual bool flush() { return true; }

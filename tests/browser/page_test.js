@@ -1229,7 +1229,7 @@ describe("what the page gives", () => {
     // Each longer than a page; the first from what is kept of it, within
     // a row, the others whole.
     assert.deepStrictEqual(blocks[1], tables[0], where);
-    assert.match(tables[0].first, /^[-\d ]*\n\d+ +-\d+/, where);
+    assert.match(tables[0].first, /^[-\d. ]*\n\d+ +-\d+/, where);
     for (const [i, table] of tables.entries()) {
       assert.strictEqual(table.kind, "table long", where);
       if (i > 0) assert.match(table.first, /^starting amount +=/, where);
