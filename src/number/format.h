@@ -278,9 +278,8 @@ PLANNER_INLINE char* copy_literal(char* out, const char* text, std::size_t size)
 // fixed_room(width, precision) bytes and the literal's blocks. A quick
 // field and the literal after it are one word when they fit in it; a quick
 // text in a field of up to two words, or wider than a field narrower than
-// its one digit, point and decimals, is written inline too, but in the
-// page's wasm (PLANNER_SMALL_CODE), where they go out of line for its size.
-// Returns the end of the text.
+// its one digit, point and decimals, is written inline too. Returns the end
+// of the text.
 PLANNER_INLINE char* write_field(char* out, double value, int width, int precision,
                                  const char* literal, std::size_t literal_size) {
   std::uint64_t text = 0;
@@ -296,7 +295,6 @@ PLANNER_INLINE char* write_field(char* out, double value, int width, int precisi
     }
     store_word(out, text);
     out += width;
-#if !defined(PLANNER_SMALL_CODE)
   } else if (width > kMaxQuickWidth && width <= kMaxWideQuickWidth &&
              quick_text(value, kMaxQuickWidth, precision, &text)) {
     // Blanks, then the text of the widest quick field.
@@ -308,7 +306,6 @@ PLANNER_INLINE char* write_field(char* out, double value, int width, int precisi
     // One digit, the point and the decimals, with no blank before them.
     store_word(out, text);
     out += precision + 2;
-#endif
   } else {
     out = write_other_field(out, value, width, precision);
   }

@@ -370,22 +370,12 @@ PLANNER_INLINE bool ask(PlanState& state, Console& console, Viewer& viewer, int 
 
 // Asks the questions in their order until the input ends; false if it
 // did. Each question is asked by code of its own, made for its constant
-// prompt and kind; in the page's wasm (PLANNER_SMALL_CODE), where its size
-// counts more than a few instructions, they are asked in a loop.
+// prompt and kind.
 template <std::size_t... kIndex>
 bool ask_each(PlanState& state, Console& console, Viewer& viewer, AnswerText* text,
               std::index_sequence<kIndex...>) {
-#if defined(PLANNER_SMALL_CODE)
-  for (std::size_t i = 0; i < std::size(kQuestions); ++i) {
-    if (!ask(state, console, viewer, static_cast<int>(i) + 1, kQuestions[i], text)) {
-      return false;
-    }
-  }
-  return true;
-#else
   return (ask(state, console, viewer, static_cast<int>(kIndex) + 1, kQuestions[kIndex], text) &&
           ...);
-#endif
 }
 
 }  // namespace

@@ -309,28 +309,12 @@ constexpr Header kHeader;
 static_assert(sizeof(Row) == kColumnCount * sizeof(double), "a row is its values");
 static_assert(kRow.room() <= UINT16_MAX, "a row's texts are within reach of its starts");
 
-#if defined(PLANNER_SMALL_CODE)
-// Prints `row` out of line: in the page's wasm, the one writer of a row,
-// which row_text shares.
-PLANNER_NOINLINE void print_row_values(const Row& row, Console& console) {
-  double values[kColumnCount];
-  std::memcpy(values, &row, sizeof values);
-  const char* starts[kColumnCount];
-  const char* ends[kColumnCount];
-  console.print_marking(kRow, values, starts, ends);
-}
-#endif
-
 // Prints `row`. Inline, so that a row of the projection is printed from the
-// doubles its year was worked out in; in the page's wasm out of line.
+// doubles its year was worked out in.
 PLANNER_INLINE void write_row(const Row& row, Console& console) {
-#if defined(PLANNER_SMALL_CODE)
-  print_row_values(row, console);
-#else
 #define PLANNER_ROW_ARGUMENT(id, ...) , row.id
   console.print(kRow PLANNER_COLUMNS(PLANNER_ROW_ARGUMENT));
 #undef PLANNER_ROW_ARGUMENT
-#endif
 }
 
 // Tells `viewer` of the row `row` printed, in a year whose prices grew by
