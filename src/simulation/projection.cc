@@ -317,8 +317,9 @@ PLANNER_INLINE void write_row(const Row& row, Console& console) {
 #undef PLANNER_ROW_ARGUMENT
 }
 
-// Tells `viewer` of the row `row` printed, in a year whose prices grew by
-// `inflation`.
+// Prints `row` and tells `viewer` of it, in a year whose prices grew by
+// `inflation`. Out of line: only a viewer that keeps the tables wants it,
+// and the projection's loop stays as it is without one.
 PLANNER_NOINLINE void report_row(const Row& row, double inflation, Viewer& viewer) {
   RowReport report;
   std::memcpy(report.values, &row, sizeof report.values);
@@ -364,10 +365,12 @@ void project(PlanState& state, Console& console, Viewer& viewer) {
       project_exactly(state, quick, age);
       quick.load(state);
     }
-    const Row row = row_of(quick, year, age);
-    write_row(row, console);
     if (PLANNER_UNLIKELY(reporting)) {
+      const Row row = row_of(quick, year, age);
+      write_row(row, console);
       report_row(row, quick.interest3, viewer);
+    } else {
+      write_row(row_of(quick, year, age), console);
     }
     if (j == kMaxYearCounter) {
       break;  // the counter cannot count further
