@@ -83,46 +83,28 @@ void KeptOutput::add(const char* text, std::size_t size) {
   if (size == 0) {
     return;
   }
-  if (room_size_ > 0 && text == ring_.get() + room_at_ && size <= room_size_) {
-    room_size_ = 0;
-    took(room_at_, size);
-    return;
+  if (room_size_ == 0 || text != ring_.get() + room_at_ || size > room_size_) {
+    if (size >= bound_) {
+      // Only its last bytes are kept, and nothing before them.
+      text += size - bound_;
+      size = bound_;
+      older_at_ = older_end_ = newer_end_ = 0;
+    }
+    std::memcpy(room(size), text, size);
   }
   room_size_ = 0;
-  if (size >= bound_) {
-    // Only its last bytes are kept, and nothing before them.
-    text += size - bound_;
-    size = bound_;
-    older_at_ = older_end_ = newer_end_ = 0;
-  }
-  make_room(size);
-  const std::size_t at = place(size);
-  std::memcpy(ring_.get() + at, text, size);
-  took(at, size);
+  took(size);
 }
 
-void KeptOutput::took(std::size_t at, std::size_t size) {
-  const std::size_t end = at + size;
-  if (newer_end_ > 0 && at == newer_end_) {
-    newer_end_ = end;
-  } else if (newer_end_ == 0 && at == older_end_) {
-    older_end_ = end;
-    return;
+void KeptOutput::took(std::size_t size) {
+  // The room has let go of what it overlapped: the text only extends the
+  // newest part, or begins the newer at the ring's start.
+  if (newer_end_ > 0) {
+    newer_end_ += size;
+  } else if (room_at_ == older_end_) {
+    older_end_ += size;
   } else {
-    // Back at the ring's start: what was the newer part is now the older,
-    // and the text begins the newer.
-    if (newer_end_ > 0) {
-      older_at_ = 0;
-      older_end_ = newer_end_;
-    }
-    newer_end_ = end;
-  }
-  // The newer part overwrote the start of the older, or all of it.
-  older_at_ = std::max(older_at_, newer_end_);
-  if (older_at_ >= older_end_) {
-    older_at_ = 0;
-    older_end_ = newer_end_;
-    newer_end_ = 0;
+    newer_end_ = size;
   }
 }
 

@@ -43,8 +43,8 @@ class KeptOutput {
   std::size_t place(std::size_t size) const;
   // Makes the ring large enough for `size` more, up to the bound.
   void make_room(std::size_t size);
-  // Takes the `size` bytes written at `at` as the newest.
-  void took(std::size_t at, std::size_t size);
+  // Takes the `size` bytes written in the room as the newest.
+  void took(std::size_t size);
 
   std::size_t bound_;
   std::unique_ptr<char[]> ring_;
