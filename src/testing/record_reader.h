@@ -119,20 +119,16 @@ class EntryReader {
         align(4);
         const auto rows = static_cast<std::size_t>(entry.numbers.at("rows"));
         const std::uint32_t size = count();
-        const std::uint32_t text_size = count();
         std::vector<std::uint32_t> offsets;
         for (std::size_t i = 0; i < 2 * rows * kColumnCount; ++i) {
           offsets.push_back(count());
         }
         const std::string_view bytes = record_.substr(at_, size);
-        std::size_t texts = 0;
         for (std::size_t i = 0; i < offsets.size(); i += 2) {
           EXPECT_LE(offsets[i], offsets[i + 1]);
           EXPECT_LE(offsets[i + 1], size);
           entry.cells.emplace_back(bytes.substr(offsets[i], offsets[i + 1] - offsets[i]));
-          texts += entry.cells.back().size();
         }
-        EXPECT_EQ(text_size, texts);
         at_ += size;
         break;
       }

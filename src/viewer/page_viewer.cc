@@ -82,7 +82,6 @@ void texts_of(const TableKeeper::Values& values, std::uint32_t number, RowTexts&
     for (int cell = 0; cell < kColumnCount; ++cell) {
       cells[2 * cell] = first + text.starts[cell];
       cells[2 * cell + 1] = first + text.ends[cell];
-      texts.text_size += text.ends[cell] - text.starts[cell];
     }
     texts.cells.added(2 * kColumnCount);
   }

@@ -106,7 +106,6 @@ void RecordWriter::put(Put<FieldType::kSeries>, const Pile<double>& values) {
 void RecordWriter::put(Put<FieldType::kCells>, const RowTexts& rows) {
   align(4);
   append_count(record_, rows.texts.size());
-  append_count(record_, rows.text_size);
   append_words(record_, rows.cells.data(), rows.cells.size(), sizeof(std::uint32_t));
   record_.append(rows.texts.data(), rows.texts.size());
 }

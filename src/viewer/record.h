@@ -24,9 +24,9 @@
 //            inflation and the savings in the starting year's dollars (the
 //            row count is the entry's field "rows", before it)
 //   cells    a table's texts: blanks to a multiple of 4 from the entry's
-//            start, then the count of bytes, the count of the bytes of the
-//            cells' texts, and for each cell where its text starts and where
-//            it ends (a count each), from the first byte, a row's kColumns
+//            start, then the count of bytes, and for each cell where its
+//            text starts and where it ends (a count each), from the first
+//            byte, a row's kColumns
 //            in their order, row after row; then the bytes: the rows as
 //            printed, one after another, blanks and line ends included
 //
@@ -257,19 +257,16 @@ class Pile {
 };
 
 // The texts of a table's rows, a row after another: the rows as printed,
-// and where each cell's text starts and ends in them, with the count of
-// those texts' bytes.
+// and where each cell's text starts and ends in them.
 struct RowTexts {
   std::uint32_t number = 0;
   std::uint32_t rows = 0;
   Pile<char> texts;
   Pile<std::uint32_t> cells;
-  std::uint32_t text_size = 0;
 
   void clear() {
     texts.clear();
     cells.clear();
-    text_size = 0;
     rows = 0;
   }
 };

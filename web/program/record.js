@@ -51,17 +51,11 @@ export class Series {
 }
 
 // A table's texts as printed, cell by cell, a row's cells in the order of
-// the program's columns: text(i) is cell i's text; line(row, cells) the
-// texts of that row's cells, as one text and where each lies in it.
+// the program's columns.
 export class Cells {
-  constructor(offsets, bytes, textSize) {
+  constructor(offsets, bytes) {
     this.offsets = offsets; // where each cell's text starts and ends in `bytes`
     this.bytes = bytes;
-    this.textSize = textSize; // the bytes of the cells' texts alone
-  }
-
-  text(i) {
-    return LATIN1.decode(this.bytes.subarray(this.offsets[2 * i], this.offsets[2 * i + 1]));
   }
 
   // The texts of the `count` cells from cell `first` on, each from one
@@ -132,13 +126,11 @@ const READERS = {
   cells(view, at, entry, name, bytes, start, layout) {
     at = start + Math.ceil((at - start) / 4) * 4;
     const size = view.getUint32(at, true);
-    const textSize = view.getUint32(at + 4, true);
     const count = 2 * entry.rows * layout.cellsPerRow;
-    const from = at + 8;
+    const from = at + 4;
     entry[name] = new Cells(
       new Uint32Array(bytes.buffer, bytes.byteOffset + from, count),
       bytes.subarray(from + 4 * count, from + 4 * count + size),
-      textSize,
     );
     return from + 4 * count + size;
   },
